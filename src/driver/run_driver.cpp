@@ -1,0 +1,194 @@
+// The run driver: the program's main sequence and the time loop of the pumping
+// periods. It detects nothing itself; stops found by the operations arrive here
+// as a Stop and end the run with every result file flushed.
+#include "driver/driver.hpp"
+
+#include "chemistry/chemistry.hpp"
+#include "driver/deck_reader.hpp"
+#include "driver/final_grids.hpp"
+#include "flow/flow.hpp"
+#include "records/layout.hpp"
+#include "records/stop.hpp"
+#include "transport/transport.hpp"
+#include "velocity/velocity.hpp"
+
+#include <cstdio>
+#include <exception>
+
+namespace tarnix {
+
+namespace {
+
+const Layout fmt_profile_header(
+    "(' Col.' '  Solute Conc. (mg/L) C1 to Cnsol,' '  Biomass Conc. (mg/L) X1 to Xnpop')");
+const Layout fmt_obs_header("('0' 'OBS.WELL NO.    X    Y' / / 4X I3 7X I4 1X I4 / / 2X 'N' 2X "
+                            "'TIME (DAYS)' 2X 'Solute Conc. (mg/L) C1 to Cnsol,' '  Biomass "
+                            "Conc. (mg/L) X1 to Xnpop')");
+
+// Name tables of the per-well, per-solute and per-population files (15 characters each).
+const char* const obs_names[NOBSMAX] = {"bioobs1.out", "bioobs2.out", "bioobs3.out",
+                                        "bioobs4.out", "bioobs5.out"};
+const char* const con_names[15] = {
+    "biocon1.out",  "biocon2.out",  "biocon3.out",  "biocon4.out",  "biocon5.out",
+    "biocon6.out",  "biocon7.out",  "biocon8.out",  "biocon9.out",  "biocon10.out",
+    "biocon11.out", "biocon12.out", "biocon13.out", "biocon14.out", "biocon15.out"};
+const char* const pop_names[4] = {"biopop1.out", "biopop2.out", "biopop3.out", "biopop4.out"};
+
+std::string in_dir(const Model& m, const char* name) {
+    return m.io.dir.empty() ? std::string(name) : m.io.dir + "/" + name;
+}
+
+int clamp_count(int n, int cap) { return n < 0 ? 0 : (n > cap ? cap : n); }
+
+} // namespace
+
+const Operations& simulator_operations() {
+    static const Operations ops{RDDECK, GENPT, SIPFLO, HEDOUT, VELDSP, MOVPTS, write_final_grids};
+    return ops;
+}
+
+void open_start_files(Model& m) {
+    auto& io = m.io;
+    // input.dat first: a missing deck ends the run before anything is written
+    io.input.open(in_dir(m, "input.dat"), "input.dat");
+    io.listing.open(in_dir(m, "tarnix.out"), "tarnix.out");
+    io.profile.open(in_dir(m, "bioprof.out"), "bioprof.out");
+    io.head.open(in_dir(m, "biohead.out"), "biohead.out");
+}
+
+void prepare_run(Model& m, const Operations& ops) {
+    auto& run = m.run;
+    auto& io = m.io;
+    write_fixed(io.profile, fmt_profile_header, {});
+    for (int k = 1; k <= clamp_count(run.NUMOBS, NOBSMAX); ++k) {
+        io.obs[k - 1].open(in_dir(m, obs_names[k - 1]), obs_names[k - 1]);
+        write_fixed(io.obs[k - 1], fmt_obs_header, {k, m.obs.IXOBS(k), m.obs.IYOBS(k)});
+    }
+    for (int ks = 1; ks <= clamp_count(run.nsol, NSOLMAX); ++ks)
+        io.con[ks - 1].open(in_dir(m, con_names[ks - 1]), con_names[ks - 1]);
+    for (int p = 1; p <= clamp_count(run.npop, NPOPMAX); ++p)
+        io.pop[p - 1].open(in_dir(m, pop_names[p - 1]), pop_names[p - 1]);
+    // KPER is still 0: the last set's generation prints the initial concentrations
+    for (int kp = 1; kp <= run.npset; ++kp) ops.GENPT(m, kp);
+}
+
+void run_periods(Model& m, const Operations& ops) {
+    auto& run = m.run;
+    auto& t = m.time;
+    auto& drv = m.drv;
+    auto& set = m.set;
+    run.KPER = 1;
+    for (int period = 1; period <= run.NPMP; ++period) {
+        if (run.KPER >= 2) {
+            drv.TSTART = drv.TSTART + t.PERLEN; // the length of the period just finished
+            ops.RDDECK(m);                      // redefinition records, new PERLEN and TIM
+        }
+        drv.IPRT = 1.0;
+        run.N = 1;
+        if (run.NTIM >= 1) {
+            for (;;) {
+                const int N = run.N;
+                // the step that reaches the end of the period is shortened to end on it
+                double R = t.PERLEN - (t.SUMT - drv.TSTART);
+                drv.DT = (R <= t.TIM(N)) ? R : t.TIM(N);
+                t.TIM(N) = drv.DT;
+                if (run.NPNT > 0) drv.IPRT = double(N % run.NPNT);
+                t.SUMT = t.SUMT + drv.DT;
+                run.ILAST = (t.SUMT >= drv.TSTART + t.PERLEN) ? 1 : 0;
+                ops.SIPFLO(m);
+                if (run.ILAST == 1 || drv.IPRT == 0.0 || N == run.NTIM) ops.HEDOUT(m);
+                // the mobile set with the smallest retardation governs the moves
+                drv.KPSEL = 1;
+                double rmin = 1.0E4;
+                for (int kp = 1; kp <= run.npset; ++kp) {
+                    if (set.IMMOB(kp) != 0) continue;
+                    double r = set.RF(kp) * set.RF2MIN(kp);
+                    if (r < rmin) {
+                        rmin = r;
+                        drv.KPSEL = kp;
+                    }
+                }
+                ops.VELDSP(m, drv.KPSEL);
+                ops.MOVPTS(m);
+                if (drv.TSTART + t.PERLEN <= t.SUMT) break;
+                if (N >= run.NTIM) break;
+                run.N = N + 1;
+            }
+        }
+        run.KPER = run.KPER + 1;
+    }
+}
+
+void run(Model& m, const Operations& ops) {
+    open_start_files(m);
+    m.drv.TSTART = 0;
+    m.run.KPER = 0;
+    ops.RDDECK(m);
+    prepare_run(m, ops);
+    run_periods(m, ops);
+    ops.write_final_grids(m);
+}
+
+void flush_all(Model& m) noexcept {
+    auto& io = m.io;
+    io.listing.flush_quietly();
+    io.profile.flush_quietly();
+    io.head.flush_quietly();
+    for (auto& f : io.obs) f.flush_quietly();
+    for (auto& f : io.con) f.flush_quietly();
+    for (auto& f : io.pop) f.flush_quietly();
+    io.vel.flush_quietly();
+}
+
+namespace {
+
+// Flushes and closes every result file, reporting the first write error.
+void close_all(Model& m) {
+    auto& io = m.io;
+    io.listing.close();
+    io.profile.close();
+    io.head.close();
+    for (auto& f : io.obs) f.close();
+    for (auto& f : io.con) f.close();
+    for (auto& f : io.pop) f.close();
+    io.vel.close();
+}
+
+} // namespace
+
+int run_in_directory(const std::string& dir) {
+    std::unique_ptr<Model> model = make_model();
+    Model& m = *model;
+    m.io.dir = dir;
+    Status status = Status::Normal;
+    try {
+        run(m, simulator_operations());
+        close_all(m);
+        return int(Status::Normal);
+    } catch (const Stop& stop) {
+        std::fprintf(stderr, "tarnix: %s\n", stop.what());
+        if (stop.to_listing && m.io.listing.is_open()) {
+            try {
+                m.io.listing.put_line(std::string(" *** STOP ***  ") + stop.what());
+            } catch (...) {
+            }
+        }
+        status = stop.status;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tarnix: out of memory\n");
+        status = Status::Simulation;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tarnix: internal error: %s\n", e.what());
+        status = Status::Simulation;
+    }
+    flush_all(m);
+    try {
+        close_all(m);
+    } catch (const Stop& stop) {
+        std::fprintf(stderr, "tarnix: %s\n", stop.what());
+        if (status == Status::Normal) status = stop.status;
+    }
+    return int(status);
+}
+
+} // namespace tarnix

@@ -1,0 +1,820 @@
+// The layout interpreter: compiling a layout text, walking it with repeat counts,
+// groups and the restart at the last top-level group, and converting fields in
+// both directions. Numbers are rounded to nearest from their exact binary value
+// (std::to_chars), ties to even.
+#include "records/layout.hpp"
+
+#include "records/stop.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace tarnix {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+[[noreturn]] void bad_layout(std::string_view text, const char* why) {
+    throw std::invalid_argument("malformed layout " + std::string(text) + ": " + why);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Compilation
+
+Layout::Layout(std::string_view text) : text_(text) {
+    std::size_t p = 0;
+    const std::size_t n = text.size();
+    auto skip = [&] {
+        while (p < n && (is_blank(text[p]) || text[p] == ',')) ++p;
+    };
+    auto number = [&](int& v) {
+        if (p >= n || text[p] < '0' || text[p] > '9') return false;
+        long x = 0;
+        while (p < n && text[p] >= '0' && text[p] <= '9') {
+            x = x * 10 + (text[p] - '0');
+            if (x > 100000) bad_layout(text, "number too large");
+            ++p;
+        }
+        v = int(x);
+        return true;
+    };
+
+    skip();
+    if (p >= n || text[p] != '(') bad_layout(text, "no opening parenthesis");
+    ++p;
+    items_.push_back({Op::Open, false, 1});
+    std::vector<int> open{0};
+    int last_top_group = -1;
+    for (;;) {
+        skip();
+        if (p >= n) bad_layout(text, "no closing parenthesis");
+        char c = text[p];
+        if (c == ')') {
+            ++p;
+            int o = open.back();
+            open.pop_back();
+            if (open.empty()) {
+                Item end{Op::End};
+                end.match = o;
+                items_.push_back(end);
+                break;
+            }
+            Item close{Op::Close};
+            close.match = o;
+            items_[o].match = int(items_.size());
+            items_.push_back(close);
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            char q = c;
+            ++p;
+            Item it{Op::Lit};
+            it.lit = int(literals_.size());
+            for (;;) {
+                if (p >= n) bad_layout(text, "unterminated text");
+                if (text[p] == q) {
+                    if (p + 1 < n && text[p + 1] == q) {
+                        literals_.push_back(q);
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                literals_.push_back(text[p++]);
+            }
+            it.len = int(literals_.size()) - it.lit;
+            items_.push_back(it);
+            continue;
+        }
+        if (c == '/') {
+            ++p;
+            items_.push_back({Op::Slash});
+            continue;
+        }
+        int count = 1;
+        bool has_count = number(count);
+        if (p >= n) bad_layout(text, "descriptor expected");
+        c = char(text[p] & ~0x20); // upper case for letters
+        if (text[p] == '(') {
+            ++p;
+            if (open.size() == 1) last_top_group = int(items_.size());
+            open.push_back(int(items_.size()));
+            items_.push_back({Op::Open, false, count});
+            if (open.size() > 30) bad_layout(text, "groups nested too deep");
+            continue;
+        }
+        ++p;
+        if (c == 'X') {
+            items_.push_back({Op::X, false, has_count ? count : 1});
+            continue;
+        }
+        if (c == 'P') {
+            items_.push_back({Op::P, false, has_count ? count : 0});
+            continue;
+        }
+        Op op;
+        switch (c) {
+        case 'I': op = Op::I; break;
+        case 'F': op = Op::F; break;
+        case 'E': op = Op::E; break;
+        case 'D': op = Op::E; break;
+        case 'G': op = Op::G; break;
+        case 'A': op = Op::A; break;
+        default: bad_layout(text, "unknown descriptor");
+        }
+        Item field{op};
+        if (!number(field.w)) {
+            if (op != Op::A) bad_layout(text, "field width expected");
+            field.w = 0; // A without width: the length of the variable
+        }
+        if (p < n && text[p] == '.') {
+            ++p;
+            if (!number(field.d)) bad_layout(text, "decimals expected");
+        } else if (op == Op::F || op == Op::E) {
+            bad_layout(text, "decimals expected");
+        }
+        if (has_count && count != 1) {
+            int o = int(items_.size());
+            items_.push_back({Op::Open, true, count});
+            items_.push_back(field);
+            Item close{Op::Close, true};
+            close.match = o;
+            items_[o].match = int(items_.size());
+            items_.push_back(close);
+        } else {
+            items_.push_back(field);
+        }
+    }
+    skip();
+    if (p != n) bad_layout(text, "text after the closing parenthesis");
+    restart_ = last_top_group >= 0 ? last_top_group : 1;
+}
+
+// ---------------------------------------------------------------------------
+// Walking
+
+namespace {
+
+// Steps through the items of a layout, expanding groups; returns every item that
+// is not a group parenthesis, and End at the final parenthesis.
+class Walker {
+  public:
+    explicit Walker(const Layout& l) : items_(l.items()), restart_(l.restart()) {}
+    const Layout::Item& next() {
+        for (;;) {
+            const Layout::Item& it = items_[pc_];
+            if (it.op == Layout::Op::Open) {
+                if (it.w <= 0) {
+                    pc_ = it.match + 1;
+                    continue;
+                }
+                open_[sp_] = pc_;
+                left_[sp_] = it.w;
+                ++sp_;
+                ++pc_;
+                continue;
+            }
+            if (it.op == Layout::Op::Close) {
+                if (--left_[sp_ - 1] > 0) {
+                    pc_ = open_[sp_ - 1] + 1;
+                } else {
+                    --sp_;
+                    ++pc_;
+                }
+                continue;
+            }
+            if (it.op != Layout::Op::End) ++pc_;
+            return it;
+        }
+    }
+    // After the final parenthesis: resume at the last top-level group.
+    void restart() {
+        sp_ = 0;
+        pc_ = restart_;
+    }
+
+  private:
+    const std::vector<Layout::Item>& items_;
+    int restart_;
+    int pc_ = 1;
+    int sp_ = 0;
+    int open_[32];
+    int left_[32];
+};
+
+// ---------------------------------------------------------------------------
+// Output conversions, each writing exactly w characters at dst.
+
+void stars(char* dst, int w) { std::memset(dst, '*', std::size_t(w)); }
+
+// Right-justifies s (length len) in w columns; asterisks when it does not fit.
+void right(char* dst, int w, const char* s, int len) {
+    if (len > w) {
+        stars(dst, w);
+        return;
+    }
+    std::memset(dst, ' ', std::size_t(w - len));
+    std::memcpy(dst + (w - len), s, std::size_t(len));
+}
+
+bool not_finite(char* dst, int w, double v) {
+    if (std::isfinite(v)) return false;
+    const char* s = std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity");
+    right(dst, w, s, int(std::strlen(s)));
+    return true;
+}
+
+void put_int(char* dst, int w, long v) {
+    char tmp[24];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    right(dst, w, tmp, int(r.ptr - tmp));
+}
+
+void put_f(char* dst, int w, int d, double v) {
+    if (not_finite(dst, w, v)) return;
+    char tmp[360];
+    char* q = tmp + 1;
+    auto r = std::to_chars(q, tmp + sizeof tmp - 2, std::fabs(v), std::chars_format::fixed, d);
+    if (r.ec != std::errc()) {
+        stars(dst, w);
+        return;
+    }
+    char* e = r.ptr;
+    if (d == 0) *e++ = '.'; // Fw.0 writes its decimal point
+    char* s = q;
+    int len = int(e - s);
+    bool neg = v < 0; // -0.0 is written without a sign
+    if (neg) ++len;
+    // the zero before the decimal point is dropped when the width does not allow it
+    if (len > w && s[0] == '0' && s[1] == '.') {
+        ++s;
+        --len;
+    }
+    if (neg) *--s = '-';
+    right(dst, w, s, len);
+}
+
+// Decimal digits (count digits) and exponent x of |v| = d1.d2d3... * 10^x, rounded.
+void sci_digits(double av, int count, char* digits, int& x) {
+    char tmp[64];
+    if (av == 0) {
+        std::memset(digits, '0', std::size_t(count));
+        x = 0;
+        return;
+    }
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, av, std::chars_format::scientific, count - 1);
+    const char* p = tmp;
+    int k = 0;
+    digits[k++] = *p++;
+    if (*p == '.') ++p;
+    while (*p != 'e') digits[k++] = *p++;
+    ++p;
+    std::from_chars(p[0] == '+' ? p + 1 : p, r.ptr, x);
+}
+
+void put_e(char* dst, int w, int d, int scale, double v) {
+    if (not_finite(dst, w, v)) return;
+    char digits[64];
+    int sig = scale > 0 ? d + 1 : d + scale; // significant digits written
+    if (sig < 1 || sig > 40 || d > 40) {
+        stars(dst, w);
+        return;
+    }
+    int x;
+    sci_digits(std::fabs(v), sig, digits, x);
+    int e = (v == 0) ? 0 : x + 1 - scale; // exponent of the written mantissa
+    char tmp[128];
+    char* p = tmp + 1;
+    char* s = p;
+    if (scale > 0) {
+        std::memcpy(p, digits, std::size_t(scale));
+        p += scale;
+        *p++ = '.';
+        std::memcpy(p, digits + scale, std::size_t(d - scale + 1));
+        p += d - scale + 1;
+    } else {
+        *p++ = '0';
+        *p++ = '.';
+        for (int k = 0; k < -scale; ++k) *p++ = '0';
+        std::memcpy(p, digits, std::size_t(sig));
+        p += sig;
+    }
+    int ae = e < 0 ? -e : e;
+    if (ae > 999) {
+        stars(dst, w);
+        return;
+    }
+    if (ae <= 99) {
+        *p++ = 'E';
+        *p++ = e < 0 ? '-' : '+';
+        *p++ = char('0' + ae / 10);
+        *p++ = char('0' + ae % 10);
+    } else {
+        *p++ = e < 0 ? '-' : '+';
+        *p++ = char('0' + ae / 100);
+        *p++ = char('0' + ae / 10 % 10);
+        *p++ = char('0' + ae % 10);
+    }
+    bool neg = v < 0;
+    int len = int(p - s) + (neg ? 1 : 0);
+    if (len > w && scale <= 0) { // the optional leading zero goes first
+        ++s;
+        --len;
+    }
+    if (neg) *--s = '-';
+    right(dst, w, s, len);
+}
+
+void put_g(char* dst, int w, int d, int scale, double v) {
+    if (not_finite(dst, w, v)) return;
+    int fw = w - 4;
+    if (v == 0) {
+        if (fw < 1) {
+            put_e(dst, w, d, scale, v);
+            return;
+        }
+        put_f(dst, fw, d > 0 ? d - 1 : 0, v);
+        std::memset(dst + fw, ' ', 4);
+        return;
+    }
+    if (d > 0 && fw >= 1) {
+        char digits[64];
+        int x;
+        sci_digits(std::fabs(v), d, digits, x);
+        int n = x + 1; // digits before the decimal point after rounding
+        if (n >= 0 && n <= d) {
+            put_f(dst, fw, d - n, v);
+            std::memset(dst + fw, ' ', 4);
+            return;
+        }
+    }
+    put_e(dst, w, d, scale, v);
+}
+
+void put_a(char* dst, int w, std::string_view s) {
+    int len = int(s.size());
+    if (len >= w) {
+        std::memcpy(dst, s.data(), std::size_t(w));
+    } else {
+        std::memset(dst, ' ', std::size_t(w - len));
+        std::memcpy(dst + (w - len), s.data(), std::size_t(len));
+    }
+}
+
+// One output line under construction.
+struct LineBuf {
+    static constexpr int cap = 8192;
+    char b[cap];
+    int n = 0;
+    char* room(int w) {
+        if (w < 0) w = 0;
+        if (n + w > cap) throw std::logic_error("output line too long");
+        char* p = b + n;
+        n += w;
+        return p;
+    }
+};
+
+// Position in the variable list.
+template <class V> struct VarCursor {
+    const V* cur;
+    const V* end;
+    int k = 0;
+    VarCursor(const V* b, const V* e) : cur(b), end(e) { skip_empty(); }
+    void skip_empty() {
+        while (cur != end && cur->count() <= 0) ++cur;
+    }
+    bool more() const { return cur != end; }
+    void advance() {
+        if (++k >= cur->count()) {
+            k = 0;
+            ++cur;
+            skip_empty();
+        }
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> vars) {
+    LineBuf line;
+    VarCursor<Out> v(vars.begin(), vars.end());
+    Walker walk(layout);
+    int scale = 0;
+    bool converted = false; // a variable was converted since the last restart
+    for (;;) {
+        const Layout::Item& it = walk.next();
+        switch (it.op) {
+        case Layout::Op::I:
+        case Layout::Op::F:
+        case Layout::Op::E:
+        case Layout::Op::G:
+        case Layout::Op::A: {
+            if (!v.more()) goto done;
+            const Out& o = *v.cur;
+            int w = it.w;
+            if (it.op == Layout::Op::A) {
+                if (o.kind() != Out::Kind::Text) throw std::logic_error("A field needs text");
+                std::string_view s = o.text_at(v.k);
+                if (w == 0) w = int(s.size());
+                put_a(line.room(w), w, s);
+            } else if (o.kind() == Out::Kind::Int) {
+                if (it.op != Layout::Op::I && it.op != Layout::Op::G)
+                    throw std::logic_error("integer written with a real field: " + layout.text());
+                put_int(line.room(w), w, o.int_at(v.k));
+            } else if (o.kind() == Out::Kind::Real) {
+                double x = o.real_at(v.k);
+                char* dst = line.room(w);
+                switch (it.op) {
+                case Layout::Op::F: put_f(dst, w, it.d, x); break;
+                case Layout::Op::E: put_e(dst, w, it.d, scale, x); break;
+                case Layout::Op::G: put_g(dst, w, it.d, scale, x); break;
+                default: throw std::logic_error("real written with an I field: " + layout.text());
+                }
+            } else {
+                throw std::logic_error("text written with a numeric field: " + layout.text());
+            }
+            v.advance();
+            converted = true;
+            break;
+        }
+        case Layout::Op::X: std::memset(line.room(it.w), ' ', std::size_t(it.w)); break;
+        case Layout::Op::Lit: {
+            std::string_view s = layout.literal(it);
+            std::memcpy(line.room(int(s.size())), s.data(), s.size());
+            break;
+        }
+        case Layout::Op::P: scale = it.w; break;
+        case Layout::Op::Slash:
+            f.put_line(line.b, std::size_t(line.n));
+            line.n = 0;
+            break;
+        case Layout::Op::End:
+            if (!v.more()) goto done;
+            if (!converted) throw std::logic_error("layout without data field: " + layout.text());
+            f.put_line(line.b, std::size_t(line.n));
+            line.n = 0;
+            walk.restart();
+            converted = false;
+            break;
+        default: break;
+        }
+    }
+done:
+    f.put_line(line.b, std::size_t(line.n));
+}
+
+void write_free(TextOut& f, std::initializer_list<Out> items) {
+    LineBuf line;
+    *line.room(1) = ' ';
+    for (const Out& o : items) {
+        for (int k = 0; k < o.count(); ++k) {
+            switch (o.kind()) {
+            case Out::Kind::Text: {
+                std::string_view s = o.text_at(k);
+                std::memcpy(line.room(int(s.size())), s.data(), s.size());
+                break;
+            }
+            case Out::Kind::Int: put_int(line.room(12), 12, o.int_at(k)); break;
+            case Out::Kind::Real: put_g(line.room(15), 15, 7, 1, o.real_at(k)); break;
+            }
+        }
+    }
+    f.put_line(line.b, std::size_t(line.n));
+}
+
+std::string format_lines(const Layout& layout, std::initializer_list<Out> vars) {
+    std::string s;
+    TextOut t;
+    t.capture(&s, "(memory)");
+    write_fixed(t, layout, vars);
+    t.flush();
+    return s;
+}
+
+void format_int(std::string& out, int w, int v) {
+    char b[256];
+    put_int(b, w, v);
+    out.append(b, std::size_t(w));
+}
+void format_f(std::string& out, int w, int d, double v) {
+    char b[256];
+    put_f(b, w, d, v);
+    out.append(b, std::size_t(w));
+}
+void format_e(std::string& out, int w, int d, int scale, double v) {
+    char b[256];
+    put_e(b, w, d, scale, v);
+    out.append(b, std::size_t(w));
+}
+void format_g(std::string& out, int w, int d, int scale, double v) {
+    char b[256];
+    put_g(b, w, d, scale, v);
+    out.append(b, std::size_t(w));
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// How a record is read, for diagnostics: its layout, or free form.
+std::string how(const Layout* layout) {
+    return layout ? " (layout " + layout->text() + ")" : std::string(" (free-form record)");
+}
+
+[[noreturn]] void conversion_error(const TextIn& f, const char* record, const Layout* layout,
+                                   const char* item, int item_no, std::string_view field,
+                                   const char* why) {
+    throw Stop(Status::Input, f.name() + ", line " + std::to_string(f.line_number()) +
+                                  ": input conversion error in the " + record + how(layout) +
+                                  ", " + item + " " + std::to_string(item_no) + ": " +
+                                  quoted(field) + " " + why);
+}
+
+[[noreturn]] void eof_error(const TextIn& f, const char* record, const Layout* layout) {
+    throw Stop(Status::Input, f.name() + ", after line " + std::to_string(f.line_number()) +
+                                  ": end-of-file during read of the " + record + how(layout));
+}
+
+// Digits and signs of a numeric field with its blanks removed.
+struct Squeezed {
+    char s[128];
+    int n = 0;
+    bool too_long = false;
+};
+
+Squeezed squeeze(std::string_view field) {
+    Squeezed q;
+    for (char c : field) {
+        if (is_blank(c)) continue;
+        if (q.n >= int(sizeof q.s) - 1) {
+            q.too_long = true;
+            break;
+        }
+        q.s[q.n++] = c;
+    }
+    q.s[q.n] = 0;
+    return q;
+}
+
+// Integer text: optional sign and digits. Returns an error text or nullptr.
+const char* parse_int(const char* s, int n, int& out) {
+    if (n == 0) {
+        out = 0;
+        return nullptr;
+    }
+    int p = 0;
+    bool neg = false;
+    if (s[0] == '+' || s[0] == '-') {
+        neg = s[0] == '-';
+        ++p;
+    }
+    if (p == n) return "(a sign without digits)";
+    long long x = 0;
+    for (; p < n; ++p) {
+        if (s[p] < '0' || s[p] > '9') return "(not an integer)";
+        x = x * 10 + (s[p] - '0');
+        if (x > 2147483648LL) return "(integer out of range)";
+    }
+    if (neg) x = -x;
+    if (x > 2147483647LL) return "(integer out of range)";
+    out = int(x);
+    return nullptr;
+}
+
+// Real text: optional sign, digits with an optional point, optional exponent
+// (E, D, e or d and a signed integer, or a sign and an integer). Without a point
+// the digits are divided by 10**d. Returns an error text or nullptr.
+const char* parse_real(const char* s, int n, int d, double& out) {
+    if (n == 0) {
+        out = 0;
+        return nullptr;
+    }
+    char buf[200];
+    int b = 0;
+    int p = 0;
+    if (s[p] == '+' || s[p] == '-') {
+        if (s[p] == '-') buf[b++] = '-';
+        ++p;
+    }
+    int mant_digits = 0;
+    bool point = false;
+    for (; p < n; ++p) {
+        char c = s[p];
+        if (c >= '0' && c <= '9') {
+            buf[b++] = c;
+            ++mant_digits;
+        } else if (c == '.' && !point) {
+            point = true;
+            buf[b++] = '.';
+        } else {
+            break;
+        }
+    }
+    if (mant_digits == 0) return "(no digits)";
+    long exp = 0;
+    if (p < n) {
+        char c = s[p];
+        if (c == 'E' || c == 'D' || c == 'e' || c == 'd') {
+            ++p;
+        } else if (c != '+' && c != '-') {
+            return "(not a number)";
+        }
+        bool eneg = false;
+        if (p < n && (s[p] == '+' || s[p] == '-')) {
+            eneg = s[p] == '-';
+            ++p;
+        }
+        if (p == n) return "(exponent without digits)";
+        for (; p < n; ++p) {
+            if (s[p] < '0' || s[p] > '9') return "(not a number)";
+            if (exp < 100000) exp = exp * 10 + (s[p] - '0');
+        }
+        if (eneg) exp = -exp;
+    }
+    if (!point) exp -= d;
+    buf[b++] = 'e';
+    auto r = std::to_chars(buf + b, buf + sizeof buf, exp);
+    double v = 0;
+    auto res = std::from_chars(buf, r.ptr, v);
+    if (res.ec == std::errc::result_out_of_range) {
+        if (exp < 0) {
+            v = 0; // underflow reads as zero
+        } else {
+            return "(number out of range)";
+        }
+    } else if (res.ec != std::errc() || res.ptr != r.ptr) {
+        return "(not a number)";
+    }
+    out = v;
+    return nullptr;
+}
+
+} // namespace
+
+void read_fixed(TextIn& f, const Layout& layout, const char* record,
+                std::initializer_list<In> vars) {
+    std::string_view line;
+    if (!f.next_line(line)) eof_error(f, record, &layout);
+    VarCursor<In> v(vars.begin(), vars.end());
+    if (!v.more()) return;
+    Walker walk(layout);
+    std::size_t col = 0;
+    bool converted = false;
+    int field_no = 0;
+    for (;;) {
+        const Layout::Item& it = walk.next();
+        switch (it.op) {
+        case Layout::Op::I:
+        case Layout::Op::F:
+        case Layout::Op::E:
+        case Layout::Op::G:
+        case Layout::Op::A: {
+            const In& o = *v.cur;
+            int w = it.w;
+            if (it.op == Layout::Op::A && w == 0) w = o.text_len();
+            std::string_view field;
+            if (col < line.size()) field = line.substr(col, std::size_t(w));
+            col += std::size_t(w);
+            ++field_no;
+            if (o.kind() == In::Kind::Text) {
+                char* dst = o.text_at(v.k);
+                int len = o.text_len();
+                // the w characters, blank-padded; the rightmost len when w > len
+                char padded[512];
+                int pw = w > 512 ? 512 : w;
+                std::memset(padded, ' ', std::size_t(pw));
+                std::memcpy(padded, field.data(), std::min<std::size_t>(field.size(), std::size_t(pw)));
+                if (pw >= len) {
+                    std::memcpy(dst, padded + (pw - len), std::size_t(len));
+                } else {
+                    std::memcpy(dst, padded, std::size_t(pw));
+                    std::memset(dst + pw, ' ', std::size_t(len - pw));
+                }
+            } else {
+                Squeezed q = squeeze(field);
+                if (q.too_long)
+                    conversion_error(f, record, &layout, "field", field_no, field,
+                                     "(field too long)");
+                const char* err;
+                if (o.kind() == In::Kind::Int) {
+                    if (it.op != Layout::Op::I && it.op != Layout::Op::G)
+                        throw std::logic_error("integer read with a real field: " + layout.text());
+                    err = parse_int(q.s, q.n, o.int_at(v.k));
+                } else {
+                    if (it.op == Layout::Op::I)
+                        throw std::logic_error("real read with an I field: " + layout.text());
+                    err = parse_real(q.s, q.n, it.d, o.real_at(v.k));
+                }
+                if (err) conversion_error(f, record, &layout, "field", field_no, field, err);
+            }
+            v.advance();
+            converted = true;
+            if (!v.more()) return;
+            break;
+        }
+        case Layout::Op::X: col += std::size_t(it.w); break;
+        case Layout::Op::Lit: col += std::size_t(it.len); break;
+        case Layout::Op::Slash:
+            if (!f.next_line(line)) eof_error(f, record, &layout);
+            col = 0;
+            break;
+        case Layout::Op::End:
+            if (!converted) throw std::logic_error("layout without data field: " + layout.text());
+            if (!f.next_line(line)) eof_error(f, record, &layout);
+            col = 0;
+            walk.restart();
+            converted = false;
+            break;
+        default: break;
+        }
+    }
+}
+
+void read_free(TextIn& f, const char* record, std::initializer_list<In> vars) {
+    std::string_view line;
+    if (!f.next_line(line)) eof_error(f, record, nullptr);
+    VarCursor<In> v(vars.begin(), vars.end());
+    if (!v.more()) return;
+    std::size_t p = 0;
+    bool first_line = true;
+    bool at_start = true;    // nothing seen yet on the record's first line
+    bool after_comma = false; // the last separator was a comma
+    int value_no = 0;
+    for (;;) {
+        while (p < line.size() && is_blank(line[p])) ++p;
+        if (p >= line.size()) {
+            // the end of a line counts as a blank; the record goes on
+            if (!f.next_line(line)) eof_error(f, record, nullptr);
+            p = 0;
+            first_line = false;
+            at_start = false;
+            continue;
+        }
+        char c = line[p];
+        if (c == ',') {
+            ++p;
+            if ((at_start && first_line) || after_comma) {
+                ++value_no;
+                v.advance(); // a null value leaves its variable unchanged
+                if (!v.more()) return;
+            }
+            at_start = false;
+            after_comma = true;
+            continue;
+        }
+        if (c == '/') return; // the rest of the variables keep their values
+        std::size_t q = p;
+        while (q < line.size() && !is_blank(line[q]) && line[q] != ',' && line[q] != '/') ++q;
+        std::string_view tok = line.substr(p, q - p);
+        p = q;
+        at_start = false;
+        after_comma = false;
+        ++value_no;
+        // r*v repeats v r times; r* alone stands for r null values
+        long repeat = 1;
+        std::string_view val = tok;
+        std::size_t star = tok.find('*');
+        if (star != std::string_view::npos) {
+            int r = 0;
+            if (star == 0 || parse_int(tok.data(), int(star), r) || r <= 0 || tok[0] == '+' ||
+                tok[0] == '-')
+                conversion_error(f, record, nullptr, "value", value_no, tok,
+                                 "(bad repeat count)");
+            repeat = r;
+            val = tok.substr(star + 1);
+        }
+        for (long k = 0; k < repeat; ++k) {
+            if (!val.empty()) {
+                const In& o = *v.cur;
+                const char* err = nullptr;
+                if (val.size() > 120) {
+                    err = "(value too long)";
+                } else if (o.kind() == In::Kind::Int) {
+                    err = parse_int(val.data(), int(val.size()), o.int_at(v.k));
+                } else if (o.kind() == In::Kind::Real) {
+                    err = parse_real(val.data(), int(val.size()), 0, o.real_at(v.k));
+                } else {
+                    throw std::logic_error("free-form text variable");
+                }
+                if (err) conversion_error(f, record, nullptr, "value", value_no, tok, err);
+            }
+            v.advance();
+            if (!v.more()) return;
+        }
+    }
+}
+
+} // namespace tarnix

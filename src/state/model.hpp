@@ -1,0 +1,359 @@
+// The model state: every named scalar and fixed-capacity array of the simulator,
+// grouped by owner. It is created once, on the heap and zero-filled, before the
+// deck is read, and every operation reaches it by reference; nothing is allocated
+// while the simulation runs. Names are those printed in the listing so they can
+// be grepped against it. Arrays are 1-based, first index fastest (see arrays.hpp).
+#pragma once
+
+#include "records/text_file.hpp"
+#include "state/arrays.hpp"
+
+#include <memory>
+
+namespace tarnix {
+
+// Capacities of the arrays (not of the deck: the deck reader rejects counts beyond them).
+inline constexpr int NXMAX = 220;    // primary-grid columns
+inline constexpr int NYMAX = 100;    // primary-grid rows
+inline constexpr int NMXMAX = 210;   // subgrid columns
+inline constexpr int NMYMAX = 100;   // subgrid rows
+inline constexpr int NSOLMAX = 5;    // solutes
+inline constexpr int NPSETMAX = 3;   // particle sets
+inline constexpr int NPCAP = 95000;  // particles per particle set
+inline constexpr int NCONCMAX = 5;   // concentrations carried per particle
+inline constexpr int NPOPMAX = 2;    // microbial populations
+inline constexpr int NOBSMAX = 5;    // observation wells
+inline constexpr int NOBSREC = 50;   // observation records buffered per well
+inline constexpr int NTIMMAX = 100;  // time steps per pumping period
+inline constexpr int NPROCMAX = 5;   // degradation processes
+inline constexpr int NSUBSMAX = 5;   // solutes a process depends on
+inline constexpr int NINHMAX = 2;    // inhibitors of each kind per process
+inline constexpr int NNUTMAX = 5;    // nutrients
+inline constexpr int NVACMAX = 1000; // vacated particle numbers remembered per set
+inline constexpr int NITPMAX = 220;  // iteration parameters of the flow solver
+inline constexpr int NITERMAX = 500; // head changes remembered per flow solution
+
+// Particle-set reaction types, equal to the deck's IREACT codes.
+enum class Reaction : int {
+    None = 0,
+    Linear = 1,
+    Freundlich = 2,
+    Langmuir = 3,
+    Monovalent = 4,
+    Divalent = 5,
+    MonoDivalent = 6,
+    DiMonovalent = 7,
+};
+
+// Run control (integers).
+struct RunControl {
+    int NTIM;   //!< maximum number of time steps of the current pumping period
+    int NPMP;   //!< number of pumping periods
+    int N;      //!< time-step number within the period; 0 while the first deck is read
+    int KPER;   //!< pumping period; 0 while the first deck is read, then 1, 2, ...
+    int ILAST;  //!< 1 when the current time step ends the pumping period
+    int IRDEF;  //!< redefinition flag of the current pumping period
+    int NPNT;   //!< time-step interval for complete printout
+    int NPNTMV; //!< move interval for concentration printout (0 is replaced by 999)
+    int NPNTVL; //!< velocity print option (0 never, -1 first step, -2 last step, else interval)
+    int NPNTD;  //!< dispersion-coefficient print option (0 no, 1 first step, 2 all steps)
+    int NPNCHV; //!< velocity-file option (as NPNTVL)
+    int NPDELC; //!< concentration-change print option
+    int NITP;   //!< number of iteration parameters of the flow solver
+    int ITMAX;  //!< maximum number of flow-solver iterations
+    int NREC;   //!< number of pumping-well records of the current period
+    int NUMOBS; //!< number of observation wells
+    int NCODES; //!< number of node-identification-code records
+    int NPMAX;  //!< maximum number of particles of each particle set
+    int NPTPND; //!< particles per node (1, 4, 5, 8, 9 or 16)
+    int NZCRIT; //!< void cells tolerated before a set is regenerated
+    int NMOV;   //!< particle moves of the current time step
+    int IMOV;   //!< move counter within the time step
+    int ibio;   //!< biodegradation: 0 none, 1 multiplicative Monod, 2 minimum Monod
+    int nsol;   //!< number of solutes
+    int npop;   //!< number of microbial populations
+    int npset;  //!< number of particle sets
+};
+
+// Grid description.
+struct Grid {
+    int NX, NY;       //!< primary-grid columns and rows
+    int NXM1, NYM1;   //!< NX - 1, NY - 1
+    double XDEL;      //!< cell width in x (L)
+    double YDEL;      //!< cell width in y (L)
+    double AREA;      //!< XDEL*YDEL (L^2)
+    double RDX, RDY;  //!< 1/XDEL, 1/YDEL (1/L)
+    double RDXY;      //!< 1/(XDEL*YDEL) (1/L^2)
+    int NMX, NMY;     //!< subgrid columns and rows
+    int IX1, IY1;     //!< primary column and row of subgrid cell (1,1)
+    int IX2, IY2;     //!< primary column and row of the last subgrid cell (NX-1, NY-1 without subgrid)
+    int ISUBG;        //!< 1 when the deck defines a transport subgrid
+};
+
+// Time.
+struct Time {
+    double PINT;                 //!< pumping-period length (years)
+    double PERLEN;               //!< pumping-period length (s), PINT*86400*365.25
+    double TINIT;                //!< first time-step length (s)
+    double TIMX;                 //!< time-step multiplier
+    Array1<double, NTIMMAX> TIM; //!< step lengths of the current period (s); TIM(N) as used
+    double SUMT;                 //!< simulation time at the end of the current step (s)
+    double TIMV;                 //!< length of one particle move (s)
+    double SUMTCH;               //!< cumulative transport ("chemical") time (s)
+};
+
+// Hydraulic and transport parameters.
+struct Parameters {
+    double S;      //!< storage coefficient; 0 or less selects steady flow
+    double POROS;  //!< effective porosity
+    double RPOR;   //!< 1/POROS
+    double BETA;   //!< longitudinal dispersivity (L)
+    double DLTRAT; //!< ratio of transverse to longitudinal dispersivity
+    double ANFCTR; //!< ratio of y to x transmissivity (0 replaced by 1.0)
+    double CELDIS; //!< maximum cell distance per particle move
+    double TOL;    //!< convergence criterion of the flow solver (L)
+    char TITLE[80]; //!< run title, blank-padded
+};
+
+// Per particle set: sorption, exchange and decay; RHOB and RHOBP are shared by all sets.
+struct ParticleSets {
+    Array1<int, NPSETMAX> nconc;       //!< solutes carried by the set
+    Array1<int, NPSETMAX> IREACT;      //!< reaction type (Reaction); -1 on input, stored as 0
+    Array1<int, NPSETMAX> IMMOB;       //!< > 0: the set's particles are not moved
+    Array1<int, NPSETMAX> NPTM;        //!< highest particle number in use
+    Array1<double, NPSETMAX> REGEN;    //!< regeneration request: 0, 99 void cells, 100 table full
+    double RHOB;                       //!< bulk density
+    double RHOBP;                      //!< RHOB/POROS
+    Array1<double, NPSETMAX> DK;       //!< distribution coefficient (linear sorption)
+    Array1<double, NPSETMAX> RF;       //!< linear retardation factor 1 + RHOB*DK/POROS
+    Array1<double, NPSETMAX> THALF;    //!< decay half-life (s); 0 no decay
+    Array1<double, NPSETMAX> DECAY;    //!< decay constant ln2/THALF (1/s)
+    Array1<double, NPSETMAX> EKF;      //!< Freundlich constant
+    Array1<double, NPSETMAX> XNF;      //!< Freundlich exponent
+    Array1<double, NPSETMAX> XNFM1;    //!< XNF - 1
+    Array1<double, NPSETMAX> FRFAC;    //!< RHOB*EKF*XNF/POROS
+    Array1<double, NPSETMAX> EKL;      //!< Langmuir constant
+    Array1<double, NPSETMAX> CEC;      //!< cation exchange capacity
+    Array1<double, NPSETMAX> ELCEC;    //!< EKL*CEC
+    Array1<double, NPSETMAX> LRFAC;    //!< RHOB*EKL*CEC/POROS
+    Array1<double, NPSETMAX> EK;       //!< ion-exchange constant
+    Array1<double, NPSETMAX> CTOT;     //!< total solute concentration
+    Array1<double, NPSETMAX> EKCEC;    //!< EK*CEC
+    Array1<double, NPSETMAX> EKCECX;   //!< EK*CEC
+    Array1<double, NPSETMAX> XRFAC;    //!< RHOB*EK*CEC/(POROS*CTOT) when CTOT > 0
+    Array1<double, NPSETMAX> EKCEC2;   //!< EK*CEC*CEC
+    Array1<double, NPSETMAX> CTOTSQ;   //!< CTOT*CTOT
+    Array1<double, NPSETMAX> CLAST;    //!< concentration at or below which RFZERO applies
+    Array1<double, NPSETMAX> RFZERO;   //!< differential factor at 1.0E-15
+    Array1<double, NPSETMAX> CMAX;     //!< largest concentration of the period's input
+    Array1<double, NPSETMAX> RF2MIN;   //!< minimum nonlinear retardation factor of the period
+};
+
+// Per solute: chemical mass balance (masses in mg/L * L^3).
+struct MassBalance {
+    Array1<double, NSOLMAX> CMDIS0; //!< initial dissolved mass
+    Array1<double, NSOLMAX> CMSRB0; //!< initial adsorbed mass
+    Array1<double, NSOLMAX> CMDIS;  //!< present dissolved mass
+    Array1<double, NSOLMAX> CMSORB; //!< mass adsorbed on solids
+    Array1<double, NSOLMAX> CMDCHG; //!< change in dissolved mass
+    Array1<double, NSOLMAX> CMSCHG; //!< change in total mass stored
+    Array1<double, NSOLMAX> CMPIN;  //!< in through wells and recharge (negative)
+    Array1<double, NSOLMAX> CMPOUT; //!< out through wells and discharge (positive)
+    Array1<double, NSOLMAX> CMBIN;  //!< in through leakage and subgrid edges (positive)
+    Array1<double, NSOLMAX> CMBOUT; //!< out through leakage and subgrid edges (negative)
+    Array1<double, NSOLMAX> CMNET;  //!< inflow minus outflow
+    Array1<double, NSOLMAX> CMDEC;  //!< lost by decay (negative)
+    Array1<double, NSOLMAX> CMDEG;  //!< lost by degradation (negative)
+    Array1<double, NSOLMAX> CMPROD; //!< gained by production (positive)
+};
+
+using PrimaryReal = Array2<double, NXMAX, NYMAX>;
+using SubgridReal = Array2<double, NMXMAX, NMYMAX>;
+using SoluteReal = Array3<double, NMXMAX, NMYMAX, NSOLMAX>;
+using PopulationReal = Array3<double, NMXMAX, NMYMAX, NPOPMAX>;
+using SetInt = Array3<int, NMXMAX, NMYMAX, NPSETMAX>;
+
+// Primary-grid arrays (node (i,j), column i, row j; row 1 at the top of the map).
+struct PrimaryGrid {
+    PrimaryReal THCK;                     //!< saturated thickness * POROS (L); 0 outside the aquifer
+    Array3<double, NXMAX, NYMAX, 2> TMRX; //!< interface terms: (,,1) face i|i+1, (,,2) face j|j+1 (L/s)
+    PrimaryReal LEAK;                     //!< leakance of the source bed (1/s); scratch during input
+    PrimaryReal WT;                       //!< water table: initial head and source-bed head (L)
+    PrimaryReal HEAD;                     //!< aquifer head of the current step (L)
+    PrimaryReal REC;                      //!< well rate (L^3/s; positive pumping, negative injection)
+    PrimaryReal RECH;                     //!< diffuse rate (L/s; positive discharge, negative recharge)
+    Array2<int, NXMAX, NYMAX> NODEID;     //!< node identification code
+    PrimaryReal HEADIN;                   //!< initial heads
+    PrimaryReal HEADPR;                   //!< heads at the start of the time step
+    PrimaryReal QFX;                      //!< flow per unit width across face i|i+1 (L^2/s)
+    PrimaryReal QFY;                      //!< flow per unit width across face j|j+1 (L^2/s)
+    PrimaryReal VX;                       //!< node value in x: velocity (L/s) or flux form (L^2/s)
+    PrimaryReal VY;                       //!< node value in y, as VX
+};
+
+// Flow solver: the cumulative water budget and the solver's own state.
+struct Flow {
+    double RELAX;                       //!< relaxation factor, 1.0
+    double CUMLO;                       //!< cumulative leakage out of the aquifer (L^3, <= 0)
+    double CUMLI;                       //!< cumulative leakage into the aquifer (L^3, >= 0)
+    double CUMRI;                       //!< cumulative recharge and injection (L^3, <= 0)
+    double CUMPW;                       //!< cumulative pumpage and discharge (L^3, >= 0)
+    Array1<double, NITPMAX> ITPAR;      //!< iteration parameters
+    Array1<double, NITERMAX + 1> DHMAX; //!< largest head change of each iteration
+    int NITER;                          //!< iteration counter of the current solution
+    double SDT;                         //!< S/TIM(N)
+    PrimaryReal SIPUE, SIPUN, SIPV, SIPDH; //!< work arrays of the factorisation
+};
+
+// Velocity pass and move control of the current time step.
+struct Velocity {
+    double VXMAX;           //!< largest x face velocity (L/s)
+    int IXVX, IYVX;         //!< its node
+    double VYMAX;           //!< largest y face velocity (L/s)
+    int IXVY, IYVY;         //!< its node
+    double TMV;             //!< injection time limit (s) times the retardation product
+    int IXTMV, IYTMV;       //!< its cell
+    SubgridReal DXX;        //!< XX dispersion coefficient on face ii|ii+1
+    SubgridReal DYY;        //!< YY dispersion coefficient on face jj|jj+1
+    SubgridReal DXY;        //!< cross term on the DXX face
+    SubgridReal DYX;        //!< cross term on the DYY face
+    bool vel_file_open;     //!< biovel.out has been created
+};
+
+// Subgrid arrays (cell (ii,jj) is primary cell (IX1+ii-1, IY1+jj-1)).
+struct Subgrid {
+    SoluteReal CONC;      //!< cell concentration (mg/L)
+    SoluteReal CONC0;     //!< initial concentration
+    SoluteReal CSRC;      //!< source concentration of the entering fluid
+    PopulationReal BIOM;  //!< microbial mass
+    PopulationReal BIOM0; //!< initial microbial mass, the floor of BIOM
+    SetInt NPCELL;        //!< particles of set kp in the cell during the move
+    SetInt NPOLD;         //!< particle count at the end of the previous move
+    SoluteReal COLD;      //!< concentration at the start of the move
+    SoluteReal CAVG;      //!< time-centred concentration of the move
+    SoluteReal DCONC;     //!< change during the move
+    SoluteReal SUMC;      //!< sum of particle concentrations counted in the cell
+    SoluteReal RFD;       //!< differential retardation factor of the cell
+    SoluteReal RFC;       //!< chord retardation factor of the cell
+    SoluteReal DECF;      //!< particle decay factor of one move
+    SoluteReal RDEG;      //!< degradation (consumption) rate (mg/L/s)
+    SoluteReal RPROD;     //!< production rate, negative (mg/L/s)
+    SubgridReal RELCHG;   //!< relative change DCONC/CONC of the solute being updated
+};
+
+// Particle tables.
+struct Particles {
+    Array3<double, 2, NPCAP, NPSETMAX> PART;         //!< x, y in node units; y < 0 while resident
+    Array3<double, NCONCMAX, NPCAP, NPSETMAX> PCONC; //!< concentrations carried
+    Array2<int, NPCAP, NPSETMAX> ICODE;              //!< placement slot code (1..16; 0 none)
+    Array2<int, NVACMAX, NPSETMAX> IVAC;             //!< vacated particle numbers (0 = free)
+    double PTOFF1, PTOFF2;                           //!< diagonal and edge placement offsets
+    Array1<double, NPSETMAX> DXFAC, DYFAC;           //!< TIMV*RDX/RF, TIMV*RDY/RF (0 immobile)
+    Array1<double, NPSETMAX> DECFUL;                 //!< exp(-DECAY*TIMV)
+    Array1<double, NPSETMAX> DECHLF;                 //!< exp(-0.5*DECAY*TIMV)
+    Array1<int, NPSETMAX> NNOW;                      //!< highest particle number during a pass
+};
+
+// Observation wells and their buffered records.
+struct Observations {
+    Array1<int, NOBSMAX> IXOBS, IYOBS;            //!< column and row of each well
+    Array1<double, NOBSREC> TOBS;                 //!< time of each record (s)
+    Array3<double, NOBSMAX, NOBSREC, NSOLMAX> COBS; //!< concentration at well k, record n
+    Array3<double, NOBSMAX, NOBSREC, NPOPMAX> BOBS; //!< microbial mass at well k, record n
+};
+
+// Biodegradation parameters.
+struct Biodegradation {
+    int NPROC;                                   //!< number of degradation processes
+    Array1<int, NPROCMAX> NSUBS;                 //!< solutes process ip depends on
+    Array2<int, NPROCMAX, NSUBSMAX> ISUB;        //!< their numbers
+    Array2<double, NPROCMAX, NSUBSMAX> XKS;      //!< half-saturation constants
+    Array1<double, NPROCMAX> UMAX;               //!< maximum uptake rate (1/s)
+    Array1<int, NPROCMAX> IPOP;                  //!< population performing the process
+    Array1<double, NPROCMAX> YIELD;              //!< yield coefficient
+    Array1<int, NPROCMAX> NCOMP;                 //!< competitive inhibitors
+    Array2<int, NPROCMAX, NINHMAX> ICOMP;
+    Array2<double, NPROCMAX, NINHMAX> XKC;
+    Array1<int, NPROCMAX> NNONC;                 //!< noncompetitive inhibitors
+    Array2<int, NPROCMAX, NINHMAX> INONC;
+    Array2<double, NPROCMAX, NINHMAX> XKN;
+    Array1<int, NPROCMAX> NHALD;                 //!< Haldane inhibitors
+    Array2<int, NPROCMAX, NINHMAX> IHALD;
+    Array2<double, NPROCMAX, NINHMAX> XKH;
+    Array2<double, NPROCMAX, NSOLMAX> UPTK;      //!< uptake coefficients
+    int NNUT;                                    //!< number of nutrients
+    Array1<int, NNUTMAX> INUT;                   //!< nutrient solute
+    Array1<double, NNUTMAX> YNUT;                //!< nutrient yield coefficient
+    Array1<double, NNUTMAX> KHNUT;               //!< nutrient half-saturation constant
+    Array1<double, NNUTMAX> RELNUT;              //!< nutrient release coefficient
+    Array1<double, NPOPMAX> DEATH;               //!< death-rate constant (1/s)
+    int nzinhib;                                 //!< number of inhibiting solutes
+    Array1<double, NPOPMAX> zinhibfac;           //!< reciprocal of the factor read (0 if nzinhib < 1)
+};
+
+// Values the run driver keeps for the current period and step.
+struct Driver {
+    double TSTART; //!< time at which the current period started (s)
+    double DT;     //!< length of the current time step (s)
+    double IPRT;   //!< N mod NPNT as a real; 1.0 at the start of every period
+    int KPSEL;     //!< particle set governing velocities and stability in this step
+};
+
+// The files of a run.
+struct Files {
+    TextIn input;                 //!< input.dat
+    TextOut listing;              //!< tarnix.out
+    TextOut profile;              //!< bioprof.out
+    TextOut head;                 //!< biohead.out
+    TextOut obs[NOBSMAX];         //!< bioobs1.out ...
+    TextOut con[NSOLMAX];         //!< biocon1.out ...
+    TextOut pop[NPOPMAX];         //!< biopop1.out ...
+    TextOut vel;                  //!< biovel.out, opened at its first use
+    std::string dir;              //!< folder of the run ("" = working directory)
+};
+
+struct Model {
+    Model() = default;
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    RunControl run;
+    Grid grid;
+    Time time;
+    Parameters par;
+    ParticleSets set;
+    MassBalance mb;
+    PrimaryGrid pg;
+    Flow flow;
+    Velocity vel;
+    Subgrid sg;
+    Particles pt;
+    Observations obs;
+    Biodegradation bio;
+    Driver drv;
+    Files io;
+};
+
+// A fresh, zero-filled model state on the heap.
+std::unique_ptr<Model> make_model();
+
+// Particle set carrying solute ks, and the position kc of ks within it.
+inline int set_of_solute(const Model& m, int ks, int* kc = nullptr) {
+    int total = m.set.nconc(1);
+    int kp = 1;
+    while (ks > total && kp < m.run.npset) {
+        ++kp;
+        total += m.set.nconc(kp);
+    }
+    if (kc) *kc = ks - (total - m.set.nconc(kp));
+    return kp;
+}
+
+// First solute carried by particle set kp.
+inline int first_solute(const Model& m, int kp) {
+    int ns1 = 1;
+    for (int k = 1; k < kp; ++k) ns1 += m.set.nconc(k);
+    return ns1;
+}
+
+} // namespace tarnix

@@ -1,0 +1,27 @@
+// Helpers shared by the tests: temporary run folders and whole-file reads.
+#pragma once
+
+#include <string>
+
+namespace tarnix::test {
+
+// A fresh empty folder under the system's temporary folder, removed at destruction.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& text) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+
+  private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path);
+
+} // namespace tarnix::test
