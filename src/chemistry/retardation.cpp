@@ -3,14 +3,8 @@
 
 namespace tarnix {
 
-void RETFAC(const ParticleSets&, int, double, double& RFD, double& RFC) {
-    RFD = RFC = 1.0;
-}
-double SORBED(const ParticleSets&, int, double) {
-    return 0.0;
-}
-double QROOT(double, double, double, double) {
-    return 0.0;
-}
+void RETFAC(const ParticleSets&, int, double, double& RFD, double& RFC) { RFD = RFC = 1.0; }
+double SORBED(const ParticleSets&, int, double) { return 0.0; }
+double QROOT(double, double, double, double) { return 0.0; }
 
 } // namespace tarnix
