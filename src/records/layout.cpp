@@ -731,8 +731,9 @@ void read_fixed(TextIn& f, const Layout& layout, const char* record,
                 char padded[512];
                 int pw = w > 512 ? 512 : w;
                 std::memset(padded, ' ', std::size_t(pw));
-                std::memcpy(padded, field.data(),
-                            std::min<std::size_t>(field.size(), std::size_t(pw)));
+                if (!field.empty())
+                    std::memcpy(padded, field.data(),
+                                std::min<std::size_t>(field.size(), std::size_t(pw)));
                 if (pw >= len) {
                     std::memcpy(dst, padded + (pw - len), std::size_t(len));
                 } else {

@@ -87,7 +87,7 @@ void TextOut::put_line(const char* text, std::size_t n) {
         }
         return;
     }
-    std::memcpy(buf_ + len_, text, n);
+    if (n > 0) std::memcpy(buf_ + len_, text, n);
     len_ += n;
     buf_[len_++] = '\n';
 }
