@@ -193,7 +193,7 @@ inline std::vector<Reactor> reactors() {
     // Solute 1 hydrocarbon (mg/L), 2 oxygen; population 1 aerobes.
     {
         Reactor r = base("hydrocarbon with oxygen", "batch_oxygen.dat", 2, 1);
-        add_process(r.bio, 1, 4e-5, 0.4, {{1, 2.0}, {2, 0.5}}, {1.0, 3.0});
+        add_process(r.bio, 1, 3e-5, 0.4, {{1, 2.0}, {2, 1.0}}, {1.0, 3.0});
         r.bio.DEATH(1) = 1e-6;
         r.C0[0] = 6.0, r.C0[1] = 9.0, r.X0[0] = 0.05;
         list.push_back(r);
