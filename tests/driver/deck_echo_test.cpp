@@ -186,5 +186,242 @@ TEST(DeckEcho, SteadyLinearDeckWhole) {
     EXPECT_EQ(listing, expected_listing(expected, listing));
 }
 
+TEST(DeckEcho, SubgridTransientDeckBlocks) {
+    DeckCase c(fixture("subgrid_transient.dat"));
+    const std::string listing = c.first_deck();
+    const std::string e1 = "  1.00E-03";
+    // grid and subgrid descriptors
+    expect_block(listing, text({
+                              sp(13) + "NX    (NUMBER OF COLUMNS)  =    12",
+                              sp(13) + "NY    (NUMBER OF ROWS)     =     5",
+                              sp(13) + "XDEL  (X-DISTANCE (L UNITS)) =    10.0",
+                              sp(13) + "YDEL  (Y-DISTANCE (L UNITS)) =    20.0",
+                              "0" + sp(18) + "SECONDARY SUBGRID FOR TRANSPORT",
+                              "",
+                              sp(16) + "NMX   (NUMBER OF COLUMNS)  =     8",
+                              sp(16) + "NMY   (NUMBER OF ROWS)     =     3",
+                              "",
+                              sp(16) + "CROSS-REF. TO PRIMARY GRID      IX  IY",
+                              sp(46) + " --- ---",
+                              sp(18) + "FIRST NODE (UPPER LEFT) AT:    3   2",
+                              sp(18) + "LAST NODE (LOWER RIGHT) AT:   10   4",
+                              "0" + sp(23) + "TIME  PARAMETERS",
+                          }));
+    // time, hydrologic and execution parameters, with an immobile set and NITP 8
+    expect_block(listing, text({
+                              sp(13) + "PINT   (PUMPING PERIOD IN YEARS)      =      0.500",
+                              sp(13) + "TIMX   (TIME INCREMENT MULTIPLIER)    =      2.00",
+                              sp(13) + "TINIT  (INITIAL TIME STEP IN SEC.)    =    100.",
+                              "0" + sp(14) + "HYDROLOGIC AND CHEMICAL PARAMETERS",
+                              "",
+                              sp(13) + "S       (STORAGE COEFFICIENT)       =      0.000100",
+                              sp(13) + "POROS   (EFFECTIVE POROSITY)        =      0.200",
+                              sp(13) + "BETA    (LONGITUDINAL DISPERSIVITY) =      0.0",
+                              sp(13) + "DLTRAT  (RATIO OF TRANSVERSE TO",
+                              sp(21) + "LONGITUDINAL DISPERSIVITY)  =      0.10",
+                              sp(13) + "ANFCTR  (RATIO OF T-YY TO T-XX)     =      0.000000",
+                              "",
+                              sp(13) + "nsol    (No. of solutes)            =       2",
+                          }));
+    expect_block(listing, text({
+                              sp(13) + "npset   (No. of particle sets)      =       2",
+                              sp(13) + "No. of concentrations per particle set:",
+                              "",
+                              sp(18) + "nconc( 1)= 1",
+                              sp(18) + "nconc( 2)= 1",
+                              sp(20) + "Particle set   2 is not mobile",
+                              "0" + sp(21) + "EXECUTION PARAMETERS",
+                              "",
+                              sp(13) + "NITP   (NO. OF ITERATION PARAMETERS) =    8",
+                              sp(13) + "TOL    (CONVERGENCE CRITERIA - SIPP) =  0.10E-02",
+                              sp(13) + "ITMAX  (MAX.NO.OF ITERATIONS - SIP)  =     100",
+                              sp(13) + "CELDIS (MAX.CELL DISTANCE PER MOVE",
+                              sp(24) + "OF PARTICLES - M.O.C.)    =    1.000",
+                              sp(13) + "NPMAX  (MAX. NO. OF PARTICLES)       =    500",
+                              sp(12) + " NPTPND (NO. PARTICLES PER NODE)      =     9",
+                              "0" + sp(5) + "*** WARNING ***  NITP SHOULD EQUAL 10 ",
+                              "1",
+                              "0" + sp(23) + "PROGRAM OPTIONS",
+                          }));
+    expect_block(listing, text({
+                              sp(21) + "COMPLETE PRINTOUT)       =     2",
+                              sp(13) + "NPNTMV (MOVE INTERVAL FOR CHEM.",
+                              sp(21) + "CONCENTRATION PRINTOUT)  =     5",
+                              sp(13) + "NPNTVL (TIME STEP INTERVAL FOR",
+                              sp(21) + "VELOCITY PRINTOUT; 0=NEVER;",
+                              sp(21) + "-1=FIRST TIME STEP;",
+                              sp(21) + "-2=LAST TIME STEP)       =    -1",
+                          }));
+    // two nonlinear sets: both print the last bulk density read and warn of BETA = 0;
+    // the Langmuir set decays; then the transient time steps 100, 200, 400 s
+    expect_block(listing, text({
+                              sp(21) + "-2=LAST TIME STEP)       =    -2",
+                              sp(13) + "NPDELC (PRINT OPT.-CONC. CHANGE) =     1",
+                              sp(13) + "IREACT (REACTION SPECIFIERS):",
+                              "",
+                              "",
+                              sp(13) + "Particle Set    1:",
+                              "",
+                              "",
+                              sp(18) + "REACTION - FREUNDLICH SORPTION       ",
+                              "",
+                              sp(20) + "RHOB    (BULK DENSITY)                =  2.00000E+00",
+                              sp(20) + "EKF     (FREUNDLICH SORPTION CONSTANT)=  4.00000E-01",
+                              sp(20) + "XNF     (FREUNDLICH SORPTION SLOPE)   =  8.00000E-01",
+                              "",
+                              " *** WARNING ***  BETA.EQ.0.0 AND SORPTION-EXCHANGE IS NONLINEAR",
+                              "",
+                              "",
+                              sp(13) + "Particle Set    2:",
+                              "",
+                              "",
+                              sp(18) + "REACTION - LANGMUIR SORPTION         ",
+                              "",
+                              sp(20) + "RHOB    (BULK DENSITY)                =  2.00000E+00",
+                              sp(20) + "EKL     (LANGMUIR SORPTION CONSTANT)  =  5.00000E-01",
+                              sp(20) + "CEC     (CATION EXCHANGE CAPACITY)    =  3.00000E+00",
+                              "",
+                              " *** WARNING ***  BETA.EQ.0.0 AND SORPTION-EXCHANGE IS NONLINEAR",
+                              "",
+                              sp(13) + "THALF   (HALF LIFE OF DECAY,IN SEC)   =  3.60000E+03",
+                              sp(13) + "DECAY   (DECAY CONSTANT=LN 2/THALF)   =  1.92541E-04",
+                              "1TIME INTERVALS (IN SECONDS)",
+                              "     100.00      200.00      400.00    ",
+                              " ",
+                              "0" + sp(10) + "LOCATION  OF  PUMPING  WELLS",
+                          }));
+    // two injection wells on one node and one outside the subgrid
+    expect_block(listing, text({
+                              sp(11) + "X   Y   RATE(IN CFS)   SOLUTE CONC. (1,2,....,NSOL)",
+                              "",
+                              " " + sp(7) + "   5   3" + sp(3) + "-0.100E-02 0.100E+02 0.400E+01",
+                              " " + sp(7) + "  11   3" + sp(3) + "-0.200E-02 0.700E+01 0.700E+01",
+                              " " + sp(7) + "   5   3" + sp(3) + "-0.300E-02 0.120E+02 0.100E+01",
+                              " ",
+                              "0" + sp(10) + "AREA OF ONE CELL =    200.0    ",
+                              "0" + sp(10) + "X-Y SPACING:",
+                              " " + sp(12) + "  10.000    ",
+                              " " + sp(12) + "  20.000    ",
+                          }));
+    // rows of twelve values continue on a second line; the ring is cleared; a
+    // value without a decimal point (1500) has three implied decimals
+    expect_block(listing, text({
+                              "1TRANSMISSIVITY MAP (L**2/SEC)",
+                              " ",
+                              " " + rep(z2, 10),
+                              " " + rep(z2, 2),
+                              " " + z2 + rep(e1, 2) + "  1.50E-03" + rep(e1, 6),
+                              " " + e1 + z2,
+                              " " + z2 + rep(e1, 4) + "  2.00E-03" + rep(e1, 4),
+                              " " + e1 + z2,
+                              " " + z2 + rep(e1, 9),
+                              " " + e1 + z2,
+                              " " + rep(z2, 10),
+                              " " + rep(z2, 2),
+                              "0" + sp(5) + "*** WARNING ***   ANFCTR WAS SPECIFIED AS 0.0",
+                              sp(23) + "DEFAULT ACTION: RESET ANFCTR = 1.0",
+                              "1AQUIFER THICKNESS (L)",
+                              " ",
+                              "   " + rep("  0.0", 12),
+                              "   " + std::string("  0.0") + rep(" 10.0", 10) + "  0.0",
+                              "   " + std::string("  0.0") + rep(" 10.0", 4) + " 12.0" +
+                                  rep(" 10.0", 5) + "  0.0",
+                          }));
+    // recharge given as a constant reaches only the aquifer
+    expect_block(listing, text({
+                              "1DIFFUSE RECHARGE AND DISCHARGE (L/SEC)",
+                              " ",
+                              " " + rep(z2, 10),
+                              " " + rep(z2, 2),
+                              " " + z2 + rep(" -1.00E-08", 9),
+                              "  -1.00E-08" + z2,
+                          }));
+    // cell counts of the primary grid and of the subgrid
+    expect_block(listing,
+                 text({
+                     " " + z2 + rep("  1.00E-04", 4) + "  1.67E-04" + rep("  1.00E-04", 4),
+                     " " + std::string("  1.00E-04") + z2,
+                     " " + z2 + rep("  1.00E-04", 9),
+                     " " + std::string("  1.00E-04") + z2,
+                     " " + rep(z2, 10),
+                     " " + rep(z2, 2),
+                     "0",
+                     "",
+                     "",
+                     "",
+                     "  FLOW MODEL (PRIMARY GRID):",
+                     "",
+                     "0" + sp(10) + "NO. OF FINITE-DIFFERENCE CELLS IN AQUIFER =   30",
+                     "",
+                     sp(10) + "AREA OF AQUIFER IN MODEL  =   6000.0       L**2",
+                     "",
+                     "0",
+                     "",
+                     "",
+                     "  TRANSPORT SUBGRID:",
+                     "",
+                     "0" + sp(10) + "NO. OF FINITE-DIFFERENCE CELLS IN AQUIFER =       24",
+                     "",
+                     sp(10) + "AREA OF AQUIFER IN MODEL  =   4800.0       L**2",
+                     "",
+                     "",
+                     "",
+                     sp(10) + "NZCRIT   (MAX. NO. OF CELLS THAT CAN BE VOID OF",
+                     sp(20) + "PARTICLES;  IF EXCEEDED, PARTICLES ARE REGENERATED)   =    1",
+                     "",
+                     "1NODE IDENTIFICATION MAP",
+                 }));
+    // node codes read as a map; a leakance of 5 without a point reads 0.05; a
+    // code with its recharge; a code outside the subgrid; a code no node carries
+    expect_block(
+        listing,
+        text({
+            " " + rep("  0", 12),
+            "   0  3  0  2" + rep("  0", 8),
+            " " + rep("  0", 12),
+            " " + rep("  0", 12),
+            "0" + sp(5) + "NO. OF NODE IDENT. CODES SPECIFIED =  3",
+            "0" + sp(10) + "THE FOLLOWING ASSIGNMENTS HAVE BEEN MADE:",
+            sp(5) + "CODE NO.     LEAKANCE     SOURCE SOLUTE CONC.(1,2,...,NSOL)           "
+                    "RECHARGE",
+            "0" + sp(7) + " 2" + sp(7) + " 0.500E-01 0.200E+02 0.300E+01",
+            " " + sp(46) + "-0.200E-07",
+            "0" + sp(7) + " 3" + sp(7) + " 0.100E-06 0.100E+01 0.100E+01",
+            "0" + sp(7) + " 1" + sp(7) + " 0.100E-05 0.990E+02 0.990E+02",
+            "1VERTICAL HYDRAULIC CONDUCTIVITY/THICKNESS (L/(L*SEC))",
+            " ",
+            " " + rep(z2, 10),
+            " " + rep(z2, 2),
+            " " + rep(z2, 10),
+            " " + rep(z2, 2),
+            " " + z2 + "  1.00E-07" + z2 + "  5.00E-02" + rep(z2, 6),
+            " " + rep(z2, 2),
+            " " + rep(z2, 10),
+            " " + rep(z2, 2),
+            " " + rep(z2, 10),
+            " " + rep(z2, 2),
+            "1WATER TABLE",
+            " ",
+            "    7." + rep("   0.", 11),
+            "    0." + rep("  50.", 10) + "   0.",
+        }));
+    // after the initial heads: the smallest retardation of each nonlinear set,
+    // then the node checks (a water level outside the aquifer at node 1,1)
+    const std::size_t tail = listing.rfind("\n0Particle Set  1 MINIMUM");
+    ASSERT_NE(tail, std::string::npos);
+    EXPECT_EQ(
+        listing.substr(tail + 1),
+        text({
+            "0Particle Set  1 MINIMUM NONLINEAR RETARDATION FACTOR FOR THIS PUMPING PERIOD",
+            "",
+            sp(10) + " RF2MIN =   2.2607E+00",
+            "0Particle Set  2 MINIMUM NONLINEAR RETARDATION FACTOR FOR THIS PUMPING PERIOD",
+            "",
+            sp(10) + " RF2MIN =   2.6667E+00",
+            " " + sp(5) + "*** WARNING ***   THCK.EQ.0.0 AND WT.NE.0.0 AT NODE IX =   1, IY =   1",
+            " " + sp(5) + "*** WARNING ***   TMRX.EQ.0.0 AND WT.NE.0.0 AT NODE IX =   1, IY =   1",
+        }));
+}
+
 } // namespace
 } // namespace tarnix::test

@@ -43,7 +43,9 @@ inline std::string with_line(const std::string& text, int n, const std::string& 
     return join_lines(lines);
 }
 
-inline std::string sp(int n) { return std::string(std::size_t(n), ' '); }
+inline std::string sp(int n) {
+    return std::string(std::size_t(n), ' ');
+}
 
 inline std::string rep(const std::string& s, int n) {
     std::string r;
