@@ -46,13 +46,14 @@ double SORBED(const ParticleSets& s, int kp, double C) {
         return s.ELCEC(kp) * C / den;
     }
     case Reaction::Monovalent: {
+        // without a total concentration there is no exchange (the factors divide by CTOT)
         double den = (EK - 1) * C + CTOT;
-        if (vanishes(den)) return 0.0;
+        if (vanishes(CTOT) || vanishes(den)) return 0.0;
         return s.EKCEC(kp) * C / den;
     }
     case Reaction::Divalent: {
         double den = 2 * (EK - 1) * C + CTOT;
-        if (vanishes(den)) return 0.0;
+        if (vanishes(CTOT) || vanishes(den)) return 0.0;
         return s.EKCEC(kp) * C / den;
     }
     case Reaction::MonoDivalent: {
