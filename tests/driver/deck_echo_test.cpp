@@ -423,5 +423,104 @@ TEST(DeckEcho, SubgridTransientDeckBlocks) {
         }));
 }
 
+// The biodegradation echo closes the first deck's listing (no node check fires).
+std::string biodegradation_echo(const std::string& listing) {
+    const std::size_t at = listing.find("\n\n Initial microbial mass:\n");
+    return at == std::string::npos ? std::string() : listing.substr(at + 1);
+}
+
+TEST(DeckEcho, BiodegradationRecords) {
+    DeckCase c(fixture("biodegradation.dat"));
+    const std::string listing = c.first_deck();
+    const std::string zero = " 0.000E+00";
+    const std::string uptake_head = text({
+        sp(10) + "Uptake coefficients:  =1 for primary substrate",
+        sp(20) + ">0 for solutes consumed, <0 for solutes produced",
+        sp(20) + "=0 for solutes not involved in process",
+    });
+    EXPECT_EQ(biodegradation_echo(listing),
+              text({
+                  "",
+                  " Initial microbial mass:",
+                  "",
+                  " Population  1",
+                  rep(zero, 5),
+                  zero + rep(" 0.100E+00", 3) + zero,
+                  zero + rep(" 0.100E+00", 3) + zero,
+                  rep(zero, 5),
+                  "",
+                  " Population  2",
+                  rep(zero, 5),
+                  zero + " 0.300E+01 0.200E+01 0.400E+01" + zero,
+                  zero + rep(" 0.200E+01", 3) + zero,
+                  rep(zero, 5),
+                  "",
+                  sp(10) + "There are   2  degradation processes active",
+                  "",
+                  sp(10) + "Process   1 depends on solutes    1   2",
+                  sp(10) + "With half saturation constants of   0.500       1.50    ",
+                  sp(10) + "Maximum uptake rate =  0.100E-04",
+                  sp(10) + "Microbial population   1",
+                  sp(10) + "Yield coefficient   0.500E+00",
+                  sp(10) + "Competitive inhibition by:",
+                  sp(14) + "Solute   3  Inhibition constant=    2.00    ",
+                  sp(10) + "Noncompetitive inhibition by:",
+                  sp(14) + "Solute   2  Inhibition constant=    4.00    ",
+                  sp(14) + "Solute   3  Inhibition constant=    8.00    ",
+                  sp(10) + "Haldane inhibition by:",
+                  sp(14) + "Solute   1  Inhibition consant=    10.0    ",
+              }) + uptake_head +
+                  text({
+                      sp(20) + "Solute   1 Uptake coefficient =   0.100E+01",
+                      sp(20) + "Solute   2 Uptake coefficient =   0.250E+01",
+                      sp(20) + "Solute   3 Uptake coefficient =  -0.300E+00",
+                      "",
+                      // a process without substrates and without inhibitors
+                      sp(10) + "Process   2 depends on solutes ",
+                      sp(10) + "With half saturation constants of ",
+                      sp(10) + "Maximum uptake rate =  0.200E-05",
+                      sp(10) + "Microbial population   2",
+                      sp(10) + "Yield coefficient   0.100E+00",
+                  }) +
+                  uptake_head +
+                  text({
+                      sp(20) + "Solute   1 Uptake coefficient =   0.000E+00",
+                      sp(20) + "Solute   2 Uptake coefficient =   0.100E+01",
+                      sp(20) + "Solute   3 Uptake coefficient =   0.000E+00",
+                      // one write for both nutrients: the layout restarts for the second
+                      "",
+                      sp(10) + "Solute   3 is a nutrient with a yield coefficient of   0.200    ,",
+                      sp(20) + "a Kh of   0.500E-01,",
+                      sp(20) + "and a release coefficient of   0.100E-01",
+                      "",
+                      sp(10) + "Solute   2 is a nutrient with a yield coefficient of   0.400    ,",
+                      sp(20) + "a Kh of   0.100    ,",
+                      sp(20) + "and a release coefficient of   0.200E-01",
+                      // the inhibition factors read 4.0 and 0.5 are printed as reciprocals
+                      "",
+                      sp(5) + "Microbe population  1:",
+                      sp(10) + "death rate constant     0.100E-06  nzinhib=  1,  zinhibfac= 0.25",
+                      "",
+                      sp(5) + "Microbe population  2:",
+                      sp(10) + "death rate constant     0.200E-06  nzinhib=  1,  zinhibfac= 2.00",
+                  }));
+}
+
+TEST(DeckEcho, NoSelfInhibitionPrintsZeroFactors) {
+    const std::string deck = fixture("biodegradation.dat");
+    const int inhibition_line = 29;
+    ASSERT_EQ(split_lines(deck).at(inhibition_line - 1), "1 4.0 0.5");
+    DeckCase c(with_line(deck, inhibition_line, "0 4.0 0.5"));
+    const std::string listing = c.first_deck();
+    expect_block(listing,
+                 text({
+                     sp(10) + "death rate constant     0.100E-06  nzinhib=  0,  zinhibfac= 0.00",
+                     "",
+                     sp(5) + "Microbe population  2:",
+                     sp(10) + "death rate constant     0.200E-06  nzinhib=  0,  zinhibfac= 0.00",
+                 }));
+    EXPECT_EQ(c.m.bio.zinhibfac(1), 0.0);
+}
+
 } // namespace
 } // namespace tarnix::test
