@@ -63,22 +63,23 @@ TEST(DeckPeriods, KeptAndRedefinedPeriods) {
     // enters there; the largest concentration is the resident 1.0 and 0.5 mg/L,
     // and the set keeps the last solute's: 1 + 12/(1 + 0.25)^2 = 8.68
     EXPECT_EQ(c.period(4),
-              redefined_page(4) + text({
-                                      "0"s + sp(14) + "NTIM   =    2",
-                                      sp(15) + "NPNT   =    1",
-                                      sp(15) + "NITP   =   10",
-                                      sp(15) + "ITMAX  =   60",
-                                      sp(15) + "NREC   =    1",
-                                      sp(15) + "NPNTMV =    0",
-                                      sp(15) + "NPNTVL =    0",
-                                      sp(15) + "NPNTD  =    0",
-                                      sp(15) + "NPDELC =    0",
-                                      sp(15) + "NPNCHV =    0",
-                                      sp(15) + "PINT   =      0.500",
-                                      sp(15) + "TIMX   =      1.000",
-                                      sp(15) + "TINIT  =      1.000",
-                                      "",
-                                  }) +
+              redefined_page(4) +
+                  text({
+                      "0"s + sp(14) + "NTIM   =    2",
+                      sp(15) + "NPNT   =    1",
+                      sp(15) + "NITP   =   10",
+                      sp(15) + "ITMAX  =   60",
+                      sp(15) + "NREC   =    1",
+                      sp(15) + "NPNTMV =    0",
+                      sp(15) + "NPNTVL =    0",
+                      sp(15) + "NPNTD  =    0",
+                      sp(15) + "NPDELC =    0",
+                      sp(15) + "NPNCHV =    0",
+                      sp(15) + "PINT   =      0.500",
+                      sp(15) + "TIMX   =      1.000",
+                      sp(15) + "TINIT  =      1.000",
+                      "",
+                  }) +
                   steady_table(rep(" 0.78894E+07", 2)) +
                   text({
                       " ",
@@ -100,24 +101,24 @@ TEST(DeckPeriods, KeptAndRedefinedPeriods) {
     EXPECT_DOUBLE_EQ(m.time.PERLEN, 0.5 * 86400 * 365.25);
 
     // redefinition without wells: the pumping well is shut, none is read
-    EXPECT_EQ(c.period(5),
-              redefined_page(5) + text({
-                                      "0"s + sp(14) + "NTIM   =    3",
-                                      sp(15) + "NPNT   =    1",
-                                      sp(15) + "NITP   =   10",
-                                      sp(15) + "ITMAX  =   60",
-                                      sp(15) + "NREC   =    0",
-                                      sp(15) + "NPNTMV =    7",
-                                      sp(15) + "NPNTVL =    0",
-                                      sp(15) + "NPNTD  =    0",
-                                      sp(15) + "NPDELC =    0",
-                                      sp(15) + "NPNCHV =    0",
-                                      sp(15) + "PINT   =      2.000",
-                                      sp(15) + "TIMX   =      1.000",
-                                      sp(15) + "TINIT  =      1.000",
-                                      "",
-                                  }) +
-                  steady_table(rep(" 0.21038E+08", 3)) + rf2min_line("8.6800E+00"));
+    EXPECT_EQ(c.period(5), redefined_page(5) +
+                               text({
+                                   "0"s + sp(14) + "NTIM   =    3",
+                                   sp(15) + "NPNT   =    1",
+                                   sp(15) + "NITP   =   10",
+                                   sp(15) + "ITMAX  =   60",
+                                   sp(15) + "NREC   =    0",
+                                   sp(15) + "NPNTMV =    7",
+                                   sp(15) + "NPNTVL =    0",
+                                   sp(15) + "NPNTD  =    0",
+                                   sp(15) + "NPDELC =    0",
+                                   sp(15) + "NPNCHV =    0",
+                                   sp(15) + "PINT   =      2.000",
+                                   sp(15) + "TIMX   =      1.000",
+                                   sp(15) + "TINIT  =      1.000",
+                                   "",
+                               }) +
+                               steady_table(rep(" 0.21038E+08", 3)) + rf2min_line("8.6800E+00"));
     EXPECT_EQ(m.pg.REC(2, 3), 0.0);
     EXPECT_EQ(m.run.NPNTMV, 7);
     EXPECT_DOUBLE_EQ(m.time.TIM(3), 2 * 31557600.0 / 3);
@@ -151,16 +152,17 @@ TEST(DeckPeriods, TransientTimeStepsAndTheLongFirstStep) {
     c.period(3);
     // 1.E-6 years is 31.5576 s, shorter than the first step of 100 s
     const std::string fourth = c.period(4);
-    expect_block(fourth, text({
-                             "1TIME INTERVALS (IN SECONDS)",
-                             "     100.00      300.00    ",
-                             "0"s + sp(5) +
-                                 "*** WARNING ***   INITIAL TIME STEP IS LONGER THAN PUMPING PERIOD",
-                             sp(25) + "***ADJUST EITHER TINIT OR PINT.***",
-                             "",
-                             "0Particle Set  1 MINIMUM NONLINEAR RETARDATION FACTOR FOR THIS "
-                             "PUMPING PERIOD",
-                         }));
+    expect_block(
+        fourth,
+        text({
+            "1TIME INTERVALS (IN SECONDS)",
+            "     100.00      300.00    ",
+            "0"s + sp(5) + "*** WARNING ***   INITIAL TIME STEP IS LONGER THAN PUMPING PERIOD",
+            sp(25) + "***ADJUST EITHER TINIT OR PINT.***",
+            "",
+            "0Particle Set  1 MINIMUM NONLINEAR RETARDATION FACTOR FOR THIS "
+            "PUMPING PERIOD",
+        }));
 }
 
 } // namespace
