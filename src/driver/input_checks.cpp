@@ -82,11 +82,17 @@ void at_most(const Model& m, int line, const char* record, const char* name, int
 }
 
 // "subject is not within lo to hi (what)"
-void within(const Model& m, int line, const char* record, const std::string& subject, int v, int lo,
-            int hi, const char* what) {
+[[noreturn]] void out_of_range(const Model& m, int line, const char* record,
+                               const std::string& subject, int lo, int hi, const char* what) {
+    reject(m, line, record,
+           subject + " is not within " + str(lo) + " to " + str(hi) + " (" + what + ")");
+}
+
+// "NAME = v is not within lo to hi (what)"; the text is formed only for a rejection.
+void within(const Model& m, int line, const char* record, const char* name, int v, int lo, int hi,
+            const char* what) {
     if (v < lo || v > hi)
-        reject(m, line, record,
-               subject + " is not within " + str(lo) + " to " + str(hi) + " (" + what + ")");
+        out_of_range(m, line, record, std::string(name) + " = " + str(v), lo, hi, what);
 }
 
 void positive(const Model& m, int line, const char* record, const char* name, double v,
@@ -156,7 +162,7 @@ void check_control_record(const Model& m, int line) {
         reject(m, line, rec,
                "NX = " + str(g.NX) + (g.NX <= 0 ? " (a subgrid record follows)" : "") +
                    ": the primary grid has 3 to " + str(NXMAX) + " columns");
-    within(m, line, rec, "NY = " + str(g.NY), g.NY, 3, NYMAX, "rows of the primary grid");
+    within(m, line, rec, "NY", g.NY, 3, NYMAX, "rows of the primary grid");
     at_most(m, line, rec, "NTIM", run.NTIM, NTIMMAX, "time steps of a pumping period");
     at_most(m, line, rec, "NPMAX", run.NPMAX, NPCAP, "particles of a particle set");
     at_most(m, line, rec, "NUMOBS", run.NUMOBS, NOBSMAX, "observation wells");
@@ -166,8 +172,10 @@ void check_control_record(const Model& m, int line) {
 }
 
 void check_particle_set(const Model& m, int line, int kp) {
-    within(m, line, "particle-set record", "nconc(" + str(kp) + ") = " + str(m.set.nconc(kp)),
-           m.set.nconc(kp), 0, NCONCMAX, "concentrations a particle carries");
+    const int n = m.set.nconc(kp);
+    if (n < 0 || n > NCONCMAX)
+        out_of_range(m, line, "particle-set record", "nconc(" + str(kp) + ") = " + str(n), 0,
+                     NCONCMAX, "concentrations a particle carries");
 }
 
 void check_solute_count(const Model& m, int line) {
@@ -185,13 +193,13 @@ void check_subgrid(const Model& m, int line) {
     const auto& g = m.grid;
     if (g.ISUBG != 0) {
         const char* rec = "subgrid record";
-        within(m, line, rec, "IX1 = " + str(g.IX1), g.IX1, 1, g.NX, "columns of the primary grid");
-        within(m, line, rec, "IY1 = " + str(g.IY1), g.IY1, 1, g.NY, "rows of the primary grid");
-        within(m, line, rec, "IX2 = " + str(g.IX2), g.IX2, 1, g.NX, "columns of the primary grid");
-        within(m, line, rec, "IY2 = " + str(g.IY2), g.IY2, 1, g.NY, "rows of the primary grid");
-        within(m, line, rec, "the subgrid's NMX = IX2 - IX1 + 1 = " + str(g.NMX), g.NMX, 1, NMXMAX,
+        within(m, line, rec, "IX1", g.IX1, 1, g.NX, "columns of the primary grid");
+        within(m, line, rec, "IY1", g.IY1, 1, g.NY, "rows of the primary grid");
+        within(m, line, rec, "IX2", g.IX2, 1, g.NX, "columns of the primary grid");
+        within(m, line, rec, "IY2", g.IY2, 1, g.NY, "rows of the primary grid");
+        within(m, line, rec, "the subgrid's NMX = IX2 - IX1 + 1", g.NMX, 1, NMXMAX,
                "columns the transport subgrid can hold");
-        within(m, line, rec, "the subgrid's NMY = IY2 - IY1 + 1 = " + str(g.NMY), g.NMY, 1, NMYMAX,
+        within(m, line, rec, "the subgrid's NMY = IY2 - IY1 + 1", g.NMY, 1, NMYMAX,
                "rows the transport subgrid can hold");
     } else if (g.NMX > NMXMAX) {
         reject(m, line, "control record",
@@ -204,7 +212,8 @@ void check_subgrid(const Model& m, int line) {
 
 void check_parameter_record(const Model& m, int line) {
     const char* rec = "parameter record";
-    positive(m, line, rec, "POROS", m.par.POROS, " (porosity divides the pore volume)");
+    positive(m, line, rec, "POROS", m.par.POROS,
+             " (retardation, velocities and conductivity divide by it)");
     positive(m, line, rec, "XDEL", m.grid.XDEL, " (the cell width in x)");
     positive(m, line, rec, "YDEL", m.grid.YDEL, " (the cell width in y)");
     positive(m, line, rec, "CELDIS", m.par.CELDIS, " (a particle move would have no length)");
@@ -226,15 +235,18 @@ void check_redefined_counts(const Model& m, int line) {
     const auto& run = m.run;
     const char* rec = "redefinition record";
     at_most(m, line, rec, "NTIM", run.NTIM, NTIMMAX, "time steps of a pumping period");
-    within(m, line, rec, "NITP = " + str(run.NITP), run.NITP, NITPMIN, NITPMAX,
+    within(m, line, rec, "NITP", run.NITP, NITPMIN, NITPMAX,
            "iteration parameters the flow solver can form");
     at_most(m, line, rec, "ITMAX", run.ITMAX, ITMAXMAX,
             "iterations the flow solver's history of head changes leaves room for");
 }
 
 void check_position(const Model& m, int line, const char* record, int ix, int iy) {
-    within(m, line, record, "column " + str(ix), ix, 1, m.grid.NX, "columns of the primary grid");
-    within(m, line, record, "row " + str(iy), iy, 1, m.grid.NY, "rows of the primary grid");
+    if (ix < 1 || ix > m.grid.NX)
+        out_of_range(m, line, record, "column " + str(ix), 1, m.grid.NX,
+                     "columns of the primary grid");
+    if (iy < 1 || iy > m.grid.NY)
+        out_of_range(m, line, record, "row " + str(iy), 1, m.grid.NY, "rows of the primary grid");
 }
 
 void check_particle_count(const Model& m, int active_cells, int control_line) {
@@ -257,8 +269,7 @@ void check_process_record(const Model& m, int line, int ip) {
     const auto& b = m.bio;
     const char* rec = "process record";
     at_most(m, line, rec, "NSUBS", b.NSUBS(ip), NSUBSMAX, "solutes a process depends on");
-    within(m, line, rec, "IPOP = " + str(b.IPOP(ip)), b.IPOP(ip), 1, m.run.npop,
-           "microbial populations npop");
+    within(m, line, rec, "IPOP", b.IPOP(ip), 1, m.run.npop, "microbial populations npop");
     at_most(m, line, rec, "NCOMP", b.NCOMP(ip), NINHMAX, "competitive inhibitors of a process");
     at_most(m, line, rec, "NNONC", b.NNONC(ip), NINHMAX, "noncompetitive inhibitors of a process");
     at_most(m, line, rec, "NHALD", b.NHALD(ip), NINHMAX, "Haldane inhibitors of a process");
@@ -266,10 +277,13 @@ void check_process_record(const Model& m, int line, int ip) {
 
 void check_solute_numbers(const Model& m, int line, const char* record, const int* a, int stride,
                           int n) {
-    for (int k = 0; k < n; ++k)
-        within(m, line, record,
-               "solute " + str(a[k * stride]) + " (number " + str(k + 1) + " of the record)",
-               a[k * stride], 1, m.run.nsol, "solutes nsol");
+    for (int k = 0; k < n; ++k) {
+        const int ks = a[k * stride];
+        if (ks < 1 || ks > m.run.nsol)
+            out_of_range(m, line, record,
+                         "solute " + str(ks) + " (number " + str(k + 1) + " of the record)", 1,
+                         m.run.nsol, "solutes nsol");
+    }
 }
 
 void check_nutrient_count(const Model& m, int line) {
@@ -299,7 +313,7 @@ void warn_execution_parameters(Model& m, int control_line) {
     if (run.NPTPND == 1) write_fixed(out, fmt_pattern_caution, {});
     if (one_dimensional(m) && run.NPTPND != 1) write_fixed(out, fmt_one_dimensional, {});
     if (run.NITP != 10) write_fixed(out, fmt_nitp_warning, {});
-    within(m, control_line, rec, "NITP = " + str(run.NITP), run.NITP, NITPMIN, NITPMAX,
+    within(m, control_line, rec, "NITP", run.NITP, NITPMIN, NITPMAX,
            "iteration parameters the flow solver can form");
     at_most(m, control_line, rec, "ITMAX", run.ITMAX, ITMAXMAX,
             "iterations the flow solver's history of head changes leaves room for");
