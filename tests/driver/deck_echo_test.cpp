@@ -522,5 +522,64 @@ TEST(DeckEcho, NoSelfInhibitionPrintsZeroFactors) {
     EXPECT_EQ(c.m.bio.zinhibfac(1), 0.0);
 }
 
+TEST(DeckEcho, ParticlePatternWarnings) {
+    const std::string caution =
+        "0" + sp(5) + "*** CAUTION *** USE OF NPTPND=1 MAY CAUSE LOSS OF ACCURACY\n";
+    const std::string one_dimensional =
+        text({"0" + sp(5) + "*** ONE-DIMENSIONAL *** WILL USE ONLY 1 ROW OF PARTICLES",
+              sp(13) + "USE 2 PARTICLES FOR NPTPND = 4 OR 5",
+              sp(13) + "USE 3 PARTICLES FOR NPTPND = 8 OR 9",
+              sp(13) + "USE 4 PARTICLES FOR NPTPND = 16"});
+    struct Case {
+        const char* control;
+        const char* nptpnd;
+        std::string warnings;
+    };
+    const Case cases[] = {
+        // a single row of cells: one line of particles, or the caution for one a node
+        {"4 1 5 3 100 1 10 1 50 1 4 1 0 0 0 0 0 0 1 0 1", "   4", one_dimensional},
+        {"4 1 5 3 100 1 10 1 50 1 1 1 0 0 0 0 0 0 1 0 1", "   1", caution},
+        {"4 1 5 4 100 1 10 1 50 1 1 1 0 0 0 0 0 0 1 0 1", "   1", caution},
+        {"4 1 5 4 100 1 10 1 50 1 16 1 0 0 0 0 0 0 1 0 1", "  16", ""},
+    };
+    for (const auto& k : cases) {
+        DeckCase c(with_line(fixture("steady_linear.dat"), 2, k.control));
+        const std::string listing = c.first_deck();
+        expect_block(listing, sp(12) + " NPTPND (NO. PARTICLES PER NODE)      =  " + k.nptpnd +
+                                  "\n" + k.warnings + "1\n0" + sp(23) + "PROGRAM OPTIONS\n");
+    }
+}
+
+// A 5 x 5 grid whose thickness map has a value on the outer ring (3,1) and a
+// hole at the interior node (3,3), which carries a node code and a well.
+TEST(DeckEcho, NodeChecks) {
+    auto lines = split_lines(fixture("steady_linear.dat"));
+    lines[1] = "4 1 5 5 100 1 10 1 50 1 4 1 0 0 0 0 0 0 1 0 1";
+    lines[6] = "    3    3      0.01       5.0";
+    lines[8] = "1       1.0\n  0  0  5  0  0\n  0 20 20 20  0\n  0 20  0 20  0\n  0 20 20 20  0\n"
+               "  0  0  0  0  0";
+    lines[10] = "1         0\n00000\n00000\n00100\n00000\n00000";
+    DeckCase c(join_lines(lines));
+    const std::string listing = c.first_deck();
+    const std::string w = " " + sp(5) + "*** WARNING ***";
+    const std::size_t tail = listing.find("\n" + w);
+    ASSERT_NE(tail, std::string::npos) << listing;
+    // (3,1) is on the boundary, conducts nowhere, and got the water-table constant;
+    // (3,3) is outside the aquifer but its own faces and those of its left and
+    // upper neighbours conduct
+    EXPECT_EQ(listing.substr(tail + 1),
+              text({
+                  w + "   THCK.NE.0.0 ON BOUNDARY AT NODE IX =   3, IY =   1",
+                  w + "   TMRX.EQ.0.0 AND WT.NE.0.0 AT NODE IX =   3, IY =   1",
+                  w + "   TMRX.EQ.0.0 AND THCK.GT.0.0 AT NODE IX =   3, IY =   1",
+                  w + "   THCK.EQ.0.0 AND TMRX(X).GT.0.0 AT NODE IX =   3, IY =   3",
+                  w + "   THCK.EQ.0.0 AND TMRX(Y).GT.0.0 AT NODE IX =   3, IY =   3",
+                  w + "   THCK.EQ.0.0 AND TMRX(X).GT.0.0 AT NODE IX =   3, IY =   3",
+                  w + "   THCK.EQ.0.0 AND TMRX(Y).GT.0.0 AT NODE IX =   3, IY =   3",
+                  w + "    THCK.EQ.0.0 AND NODEID.GT.0.0 AT NODE IX =   3, IY =   3",
+                  w + "    THCK.EQ.0.0 AND REC.NE.0.0 AT NODE IX =   3, IY =   3",
+              }));
+}
+
 } // namespace
 } // namespace tarnix::test
