@@ -59,8 +59,9 @@ class Out {
     std::string_view text_at(int k) const { return std::string_view(cp_ + k * stride_, elem_); }
 
   private:
+    static constexpr int scalar = -1; // n_ of a single value held here
     Kind kind_;
-    int n_; // 0: scalar value held here
+    int n_;
     int stride_ = 1;
     int elem_ = 0;
     union {
