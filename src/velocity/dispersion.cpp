@@ -73,16 +73,16 @@ double larger(double a, double b) {
 int whole_moves(const Model& m, double quotient, const char* what) {
     // NMOV = quotient + 1 must stay below 2,147,483,647 moves
     if (quotient < 2147483646.0 && quotient > -2147483647.0) return int(quotient);
-    char buf[120];
+    char buf[200];
     if (std::isnan(quotient))
         std::snprintf(buf, sizeof buf, "TIM(N)/%s is not a number", what);
     else
-        std::snprintf(buf, sizeof buf, "TIM(N)/%s = %.5E, 2147483647 moves or more", what,
-                      quotient);
+        std::snprintf(buf, sizeof buf, "TIM(N)/%s = %.5E; at most 2147483646 moves can be made",
+                      what, quotient);
     throw Stop(Status::Simulation,
-               "the particle moves of time step " + std::to_string(m.run.N) +
-                   " of pumping period " + std::to_string(m.run.KPER) + " cannot be counted (" +
-                   buf + "; 2147483647 moves or more are needed)",
+               "time step " + std::to_string(m.run.N) + " of pumping period " +
+                   std::to_string(m.run.KPER) +
+                   ": the number of particle moves cannot be counted (" + buf + ")",
                /*to_listing=*/true);
 }
 
