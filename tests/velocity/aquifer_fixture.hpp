@@ -69,7 +69,8 @@ inline Aquifer::Aquifer(const AquiferSpec& s) : model_(make_model()) {
     auto& pg = m.pg;
     for (int j = 1; j <= s.NY; ++j) {
         for (int i = 1; i <= s.NX; ++i) {
-            pg.HEAD(i, j) = 100 - s.gx * (i - 1) * s.XDEL - s.gy * (j - 1) * s.YDEL;
+            // the drop per cell first, so that round gradients give exact heads
+            pg.HEAD(i, j) = 100 - (s.gx * s.XDEL) * (i - 1) - (s.gy * s.YDEL) * (j - 1);
             pg.WT(i, j) = pg.HEAD(i, j);
             if (!interior(i, j)) continue;
             pg.THCK(i, j) = s.b;

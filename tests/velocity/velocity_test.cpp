@@ -117,6 +117,46 @@ TEST(VelocityPass, ObliqueFlowMatchesTheDispersionTensor) {
     }
 }
 
+// In a disturbed field each face takes the cross flow from the four faces around
+// it; the expected values are built here from the heads themselves.
+TEST(VelocityPass, CrossFlowIsInterpolatedFromTheFourNeighbouringFaces) {
+    AquiferSpec s;
+    s.NX = s.NY = 8;
+    s.BETA = 10;
+    s.DLTRAT = 0.3;
+    Aquifer a(s);
+    Model& m = a.m();
+    auto h = [](int i, int j) { return 100 - 0.3 * i - 0.02 * i * i * j + 0.05 * j * j; };
+    for (int j = 1; j <= s.NY; ++j)
+        for (int i = 1; i <= s.NX; ++i) m.pg.HEAD(i, j) = h(i, j);
+    VELDSP(m, 1);
+    const double tx = s.T / s.XDEL, ty = s.T / s.YDEL;
+    auto qx = [&](int i, int j) { return (h(i, j) - h(i + 1, j)) * tx; };
+    auto qy = [&](int i, int j) { return (h(i, j) - h(i, j + 1)) * ty; };
+    const double aL = s.BETA, aT = s.BETA * s.DLTRAT;
+    const int i = 4, j = 4;
+    {
+        // face between columns 4 and 5: y flows of both columns, above and below
+        const double x = qx(i, j);
+        const double y = (qy(i, j - 1) + qy(i + 1, j - 1) + qy(i, j) + qy(i + 1, j)) / 4;
+        const double V = std::hypot(x, y);
+        expect_rel(m.vel.DXX(i, j), (aL * x * x + aT * y * y) / V / (s.XDEL * s.XDEL), 1e-12, "DXX",
+                   i, j);
+        expect_rel(m.vel.DXY(i, j), (aL - aT) * x * y / V / (4 * s.XDEL * s.YDEL), 1e-12, "DXY", i,
+                   j);
+    }
+    {
+        // face between rows 4 and 5: x flows of both rows, left and right
+        const double x = (qx(i, j) + qx(i - 1, j) + qx(i - 1, j + 1) + qx(i, j + 1)) / 4;
+        const double y = qy(i, j);
+        const double V = std::hypot(x, y);
+        expect_rel(m.vel.DYY(i, j), (aL * y * y + aT * x * x) / V / (s.YDEL * s.YDEL), 1e-12, "DYY",
+                   i, j);
+        expect_rel(m.vel.DYX(i, j), (aL - aT) * x * y / V / (4 * s.XDEL * s.YDEL), 1e-12, "DYX", i,
+                   j);
+    }
+}
+
 TEST(VelocityPass, FaceVelocityTakesTheSmallerActiveVolume) {
     AquiferSpec s;
     s.gx = 0; // only the faces set below carry flow
@@ -160,6 +200,7 @@ TEST(VelocityPass, InjectionTimeLimitIncludesTheRetardationProduct) {
     // a discharge and a pumping well are not inflows and change nothing
     m.pg.RECH(3, 2) = 1e-3;
     m.pg.REC(5, 4) = 5;
+    m.pg.REC(6, 5) = -1; // as fast, found later: the first cell stays
     velocity_pass(m, 1);
     EXPECT_EQ(m.vel.TMV, 24.0);
     EXPECT_EQ(m.vel.IXTMV, 4);
