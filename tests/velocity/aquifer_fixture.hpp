@@ -40,8 +40,8 @@ class Aquifer {
     }
 
   private:
+    std::string listing_; // outlives the model, whose listing flushes into it at the end
     std::unique_ptr<Model> model_;
-    std::string listing_;
 };
 
 inline Aquifer::Aquifer(const AquiferSpec& s) : model_(make_model()) {
