@@ -163,7 +163,6 @@ void stability_and_dispersion(Model& m, int KPSEL) {
     int& NMOV = m.run.NMOV;
     const double R = set.RF(KPSEL) * set.RF2MIN(KPSEL);
 
-    // a particle may travel at most CELDIS of a cell per move
     write_fixed(out, fmt_stability_title, {});
     write_fixed(out, fmt_fluid_velocities, {v.VXMAX, v.VYMAX});
     if (set.IREACT(KPSEL) > 0) {
@@ -172,6 +171,7 @@ void stability_and_dispersion(Model& m, int KPSEL) {
         v.VYMAX = v.VYMAX / R;
         write_fixed(out, fmt_solute_velocities, {v.VXMAX, v.VYMAX});
     }
+    // a particle may travel at most CELDIS of a cell per move
     const double TX = m.par.CELDIS * g.XDEL / v.VXMAX;
     const double TY = m.par.CELDIS * g.YDEL / v.VYMAX;
     const bool YLIM = TY < TX;
