@@ -36,9 +36,9 @@ TEST(NearestInt, HalvesAwayFromZeroAndOutOfRange) {
 }
 
 TEST(HeadOutput, InitialHeadsOnlyHeaderAndFullMap) {
+    std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    std::string listing;
     test::AquiferSpec a;
     a.NX = 12;
     a.NY = 3;
@@ -73,9 +73,9 @@ TEST(HeadOutput, InitialHeadsOnlyHeaderAndFullMap) {
 // A 5 x 4 grid whose interior holds five active nodes and one inactive node (3,3),
 // with wells, diffuse fluxes and leakage of both signs.
 TEST(HeadOutput, FullPrintoutMapsAndBothBudgets) {
+    std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    std::string listing;
     test::AquiferSpec a;
     a.S = 0.001;
     a.WT = 10;

@@ -75,9 +75,9 @@ TEST(IterationParameters, GeometricListForSquareAndStretchedGrids) {
 }
 
 TEST(IterationParameters, PrintedBeforeTheSolutionOfEveryFirstPeriodStep) {
+    std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    std::string listing;
     AquiferSpec a;
     a.NITP = 11;
     a.NX = 5;
@@ -282,9 +282,9 @@ TEST(SipSolver, RowOfThreeConvergesInOneOrTwoIterations) {
         {1e-6, 5, 2, "     0.60000     0.00000"}, // the second finds nothing left to change
     };
     for (const auto& c : cases) {
+        std::string listing;
         auto model = make_model();
         Model& m = *model;
-        std::string listing;
         setup_row_of_three(m, &listing, c.TOL, c.ITMAX);
         flow_step(m, 86400);
         m.io.listing.flush();
@@ -310,9 +310,9 @@ TEST(SipSolver, RowOfThreeConvergesInOneOrTwoIterations) {
 }
 
 TEST(SipSolver, SteadyHeadsKeptInLaterStepsAndResolvedWhenAPeriodRedefines) {
+    std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    std::string listing;
     setup_row_of_three(m, &listing, 1e-9, 50);
     flow_step(m, 1000);
     const double withdrawn = 0.006 * 1000;
@@ -371,9 +371,9 @@ TEST(SipSolver, SteadyHeadsKeptInLaterStepsAndResolvedWhenAPeriodRedefines) {
 // C = T/XDEL^2, n intervals between the end columns and drop Delta between them,
 // LEAK (100 - h_2) = C Delta / n = LEAK (h_end - 90).
 TEST(SipSolver, StripBetweenLeakyEndsGivesTheStraightLine) {
+    std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    std::string listing;
     AquiferSpec a;
     a.NX = 20;
     a.NY = 6;
@@ -422,9 +422,9 @@ TEST(SipSolver, StripBetweenLeakyEndsGivesTheStraightLine) {
 // the difference at r1 = 5 cells) and the square edge, 40 cells away, adds a term
 // growing like (r/a)^4 (below 0.5 % at r2 = 10 cells); 1 % covers both.
 TEST(SipSolver, RadialFlowToAWellMatchesThiem) {
+    std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    std::string listing;
     AquiferSpec a;
     a.NX = a.NY = 83;
     a.WT = 0;
@@ -458,9 +458,9 @@ TEST(SipSolver, RadialFlowToAWellMatchesThiem) {
 TEST(SipSolver, StorageDrainedBelowZeroEmptiesTheCellAndTheRunGoesOn) {
     // A strong well in the middle of the row of three, with storage: its cell loses
     // S * 20 m of a 2.5 m effective volume; the strongly leaky ends hardly move.
+    std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    std::string listing;
     AquiferSpec a;
     a.NX = 5;
     a.NY = 3;
@@ -497,9 +497,9 @@ TEST(SipSolver, StorageDrainedBelowZeroEmptiesTheCellAndTheRunGoesOn) {
 // the termination lines, the whole head printout of the unfinished heads with the
 // budget of no completed step, and the head change of the one iteration.
 TEST(SipSolver, IterationLimitPrintsTheFinalOutputAndStops) {
+    std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    std::string listing;
     setup_row_of_three(m, &listing, 0.5, 0);
     try {
         flow_step(m, 86400);
@@ -575,9 +575,9 @@ TEST(SipSolver, IterationLimitPrintsTheFinalOutputAndStops) {
 TEST(SipSolver, HeadChangeThatIsNotFiniteStopsAsSingular) {
     // one active node with no face, no leakage and no storage, and a well:
     // its equation has no coefficient at all
+    std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    std::string listing;
     AquiferSpec a;
     a.NX = a.NY = 3;
     a.WT = 10;
