@@ -46,9 +46,10 @@ enum class Failure { IterationLimit, NotFinite };
     const std::string where = " in pumping period " + std::to_string(m.run.KPER) + ", time step " +
                               std::to_string(m.run.N);
     if (why == Failure::IterationLimit)
-        throw Stop(Status::Simulation,
-                   "the flow solution did not converge" + where + " (" + std::to_string(fl.NITER) +
-                       " iterations, ITMAX = " + std::to_string(m.run.ITMAX) + ")");
+        throw Stop(Status::Simulation, "the flow solution did not converge" + where + " (" +
+                                           std::to_string(fl.NITER) +
+                                           (fl.NITER == 1 ? " iteration" : " iterations") +
+                                           ", ITMAX = " + std::to_string(m.run.ITMAX) + ")");
     throw Stop(Status::Simulation, "the flow equations are singular or diverging" + where +
                                        " (a head change of iteration " + std::to_string(fl.NITER) +
                                        " is not finite)");
