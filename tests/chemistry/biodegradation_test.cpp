@@ -350,6 +350,31 @@ std::vector<std::vector<double>> simulate(const Reactor& r, MonodLaw law, int sa
     return out;
 }
 
+// The reference itself against the closed form of a Monod batch culture without
+// death: with R = UMAX·X·S/(K + S), dS/dt = -R and dX/dt = Y·R, X + Y·S = A stays
+// constant and the time at which the culture reaches (S, X) is
+//   t = [(1/Y + K/A)·ln(X/X0) - (K/A)·ln(S/S0)] / UMAX.
+TEST(MonodBatch, ReferenceMatchesTheClosedFormOfAMonodCulture) {
+    Reactor r{};
+    r.name = "closed form";
+    r.nsol = 1;
+    r.npop = 1;
+    r.T = 10.0 * 86400.0;
+    add_process(r.bio, 1, 2e-5, 0.5, {{1, 3.0}}, {1.0});
+    r.C0[0] = 20.0, r.X0[0] = 0.1;
+    const double Y = 0.5, K = 3.0, UMAX = 2e-5, A = r.X0[0] + Y * r.C0[0];
+    const int samples = 20;
+    const auto ref = reference(r, MonodLaw::Multiplicative, samples, 200);
+    EXPECT_LT(ref.back()[0], 1.0); // the substrate is nearly used up
+    for (int s = 1; s <= samples; ++s) {
+        const double S = ref[s][0], X = ref[s][NSOLMAX];
+        EXPECT_NEAR(X + Y * S, A, 1e-12 * A);
+        const double t =
+            ((1.0 / Y + K / A) * std::log(X / r.X0[0]) - K / A * std::log(S / r.C0[0])) / UMAX;
+        EXPECT_NEAR(t, r.T * s / samples, 1e-7 * r.T) << s;
+    }
+}
+
 // Every reactor under both laws: the moves follow the reference within the first-order
 // error of the explicit update, and halving the move roughly halves the difference.
 TEST(MonodBatch, MovesConvergeToTheReferenceAtFirstOrder) {
