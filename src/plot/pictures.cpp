@@ -53,7 +53,7 @@ std::string describe_time(double seconds) {
 std::string index_html(const RunGeometry& g, const std::vector<Picture>& pictures) {
     std::string title = g.title.empty() ? std::string("(untitled run)") : g.title;
     std::string h;
-    h += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    h += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n";
     h += "<title>" + xml_escape(title) + " \u2013 tarnix results</title>\n";
     h += "<style>\n"
          "body { font-family: Helvetica, Arial, sans-serif; margin: 24px auto; max-width: 960px;"
@@ -101,7 +101,7 @@ std::string index_html(const RunGeometry& g, const std::vector<Picture>& picture
             h += "<h2 id=\"" + anchor(current) + "\">" + xml_escape(current) + "</h2>\n";
         }
         h += "<figure><a href=\"" + xml_escape(p.file) + "\"><img src=\"" + xml_escape(p.file) +
-             "\" alt=\"" + xml_escape(p.caption) + "\"></a><figcaption>" + xml_escape(p.caption) +
+             "\" alt=\"" + xml_escape(p.caption) + "\"/></a><figcaption>" + xml_escape(p.caption) +
              "</figcaption></figure>\n";
     }
     h += "</body>\n</html>\n";
