@@ -15,7 +15,7 @@ namespace {
 
 // The map is fitted into this box, keeping the cells' proportions.
 constexpr double box_w = 720, box_h = 500;
-constexpr double margin_left = 78, margin_top = 58, margin_right = 24;
+constexpr double margin_left = 78, margin_top = 64, margin_right = 24;
 constexpr double bar_gap = 26, bar_w = 18, bar_label_w = 96;
 constexpr double axis_h = 48, legend_row_h = 20;
 constexpr double min_scale_h = 220; // a thin map still gets a readable colour scale
@@ -169,7 +169,7 @@ void draw_colour_scale(SvgWriter& svg, const Frame& f, double h, const std::stri
                        const ColourRamp& ramp, bool any, double lo, double hi) {
     double x = f.left + f.w + bar_gap, top = f.top, bottom = f.top + h;
     svg.open("g", attr("class", "colour-scale") + attr("font-size", "11"));
-    svg.text(x, top - 8, caption, attr("font-size", "12"));
+    svg.text(x, top - 14, caption, attr("font-size", "12"));
     if (!any) {
         svg.text(x, top + 14, "no active cells");
         svg.close();
@@ -274,7 +274,7 @@ void draw_legend(SvgWriter& svg, double x, double y, const LegendUse& used) {
     auto entry = [&](const char* id, const char* label) {
         svg.element("use", use_ref(id) + attr("x", x + 6) + attr("y", y));
         svg.text(x + 16, y, label, attr("dominant-baseline", "middle"));
-        x += 26 + 6.2 * std::char_traits<char>::length(label);
+        x += 30 + 5.3 * std::char_traits<char>::length(label);
     };
     if (used.pumping) entry("pumping-well", "pumping well");
     if (used.injection) entry("injection-well", "injection well");
@@ -351,11 +351,28 @@ void draw_contours(SvgWriter& svg, const Frame& f, const RunGeometry& g, const G
                       attr("text-anchor", "middle") + attr("dominant-baseline", "middle") +
                       attr("stroke", "#ffffff") + attr("stroke-width", "3") +
                       attr("paint-order", "stroke"));
+    // each label goes where it is farthest from the well markers, the labels already
+    // placed and the map's edges, so that it hides neither a well nor another label
+    std::vector<std::pair<double, double>> taken;
+    for (const auto& w : g.wells) taken.push_back({node_x(f, w.i), node_y(f, w.j)});
+    for (const auto& o : g.obs) taken.push_back({node_x(f, o.i), node_y(f, o.j)});
     for (std::size_t k = 0; k < levels.size(); ++k) {
         if (lines[k].empty()) continue;
-        const Segment& s = lines[k][lines[k].size() / 2];
-        svg.text(node_x(f, (s.x1 + s.x2) / 2), node_y(f, (s.y1 + s.y2) / 2),
-                 tick_label(levels[k], interval));
+        double best = -1, bx = 0, by = 0;
+        for (const auto& s : lines[k]) {
+            double x = node_x(f, (s.x1 + s.x2) / 2), y = node_y(f, (s.y1 + s.y2) / 2);
+            double room = std::min({x - f.left, f.left + f.w - x, y - f.top, f.top + f.h - y});
+            room = std::min(room, 40.0);
+            for (const auto& t : taken)
+                room = std::min(room, std::hypot(x - t.first, y - t.second));
+            if (room > best) {
+                best = room;
+                bx = x;
+                by = y;
+            }
+        }
+        taken.push_back({bx, by});
+        svg.text(bx, by, tick_label(levels[k], interval));
     }
     svg.close();
 }
