@@ -6,10 +6,45 @@
 
 namespace tarnix::plot {
 
+namespace {
+
+// Length of the valid UTF-8 sequence starting at s[k], or 0 when it is not one.
+std::size_t utf8_length(std::string_view s, std::size_t k) {
+    unsigned char c = static_cast<unsigned char>(s[k]);
+    std::size_t n = c < 0x80                  ? 1
+                    : (c >= 0xc2 && c < 0xe0) ? 2
+                    : (c >= 0xe0 && c < 0xf0) ? 3
+                    : (c >= 0xf0 && c < 0xf5) ? 4
+                                              : 0;
+    if (n == 0 || k + n > s.size()) return 0;
+    for (std::size_t m = 1; m < n; ++m)
+        if ((static_cast<unsigned char>(s[k + m]) & 0xc0) != 0x80) return 0;
+    return n;
+}
+
+} // namespace
+
 std::string xml_escape(std::string_view s) {
     std::string r;
     r.reserve(s.size());
-    for (char c : s) {
+    for (std::size_t k = 0; k < s.size();) {
+        char c = s[k];
+        std::size_t n = utf8_length(s, k);
+        if (n == 0) {
+            // a deck written in an 8-bit code page: the byte is taken as Latin-1, so
+            // the picture stays valid UTF-8 and the letter most likely meant appears
+            unsigned char b = static_cast<unsigned char>(c);
+            r += char(0xc0 | (b >> 6));
+            r += char(0x80 | (b & 0x3f));
+            ++k;
+            continue;
+        }
+        if (n > 1) {
+            r.append(s.substr(k, n));
+            k += n;
+            continue;
+        }
+        ++k;
         switch (c) {
         case '&':
             r += "&amp;";

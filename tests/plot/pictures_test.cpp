@@ -33,6 +33,18 @@ TEST(Pictures, EveryPictureWellFormedAndShownOnTheIndex) {
     EXPECT_NE(state->text.find("2 pumping periods"), std::string::npos) << state->text;
 }
 
+TEST(Pictures, TitleInAnEightBitCodePageStaysValid) {
+    TempDir dir;
+    write_small_results(dir);
+    plot::RunGeometry g = small_geometry();
+    g.title = "Grundwasser M\xfcnster\x01"; // Latin-1 u-umlaut and a control character
+    plot::RunResults run = plot::read_results(dir.path(), g);
+    auto pics = plot::make_pictures(run);
+    for (const auto& p : pics) parse_or_fail(p.svg);
+    XmlElement html = parse_or_fail(plot::index_html(run.geometry, pics));
+    EXPECT_EQ(html.all("h1")[0]->text, "Grundwasser M\u00fcnster ");
+}
+
 TEST(Pictures, WrittenIntoTheFolder) {
     TempDir dir;
     write_small_results(dir);

@@ -205,8 +205,36 @@ const XmlElement* XmlElement::first_with_class(const std::string& cls) const {
     return v.empty() ? nullptr : v.front();
 }
 
+// Every byte sequence must be valid UTF-8, the encoding the documents declare.
+bool valid_utf8(const std::string& s, std::size_t& bad) {
+    for (std::size_t k = 0; k < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[k]);
+        std::size_t n = c < 0x80                  ? 1
+                        : (c >= 0xc2 && c < 0xe0) ? 2
+                        : (c >= 0xe0 && c < 0xf0) ? 3
+                        : (c >= 0xf0 && c < 0xf5) ? 4
+                                                  : 0;
+        bool ok = n > 0 && k + n <= s.size();
+        for (std::size_t m = 1; ok && m < n; ++m)
+            ok = (static_cast<unsigned char>(s[k + m]) & 0xc0) == 0x80;
+        if (!ok) {
+            bad = k;
+            return false;
+        }
+        k += n;
+    }
+    return true;
+}
+
 bool parse_xml(const std::string& doc, XmlElement& root, std::string* error) {
     Parser ps{doc, 0, {}};
+    std::size_t bad = 0;
+    if (!valid_utf8(doc, bad)) {
+        ps.p = bad;
+        ps.fail("not UTF-8");
+        if (error) *error = ps.err;
+        return false;
+    }
     bool ok = ps.misc();
     if (ok && ps.at("<!DOCTYPE")) {
         std::size_t e = doc.find('>', ps.p);

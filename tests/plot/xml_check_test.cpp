@@ -27,6 +27,7 @@ TEST(XmlCheck, AcceptsWellFormedAndRejectsEachFault) {
         "<a>&nbsp;</a>",        // entity unknown to XML
         "<a>",                  // never closed
         "<a k=\"1\"l=\"2\"/>",  // attributes not separated
+        "<a>\xfc</a>",          // a Latin-1 byte is not UTF-8
     };
     for (const char* doc : bad) {
         XmlElement r;
