@@ -107,14 +107,14 @@ void draw_title(SvgWriter& svg, const std::string& heading, const std::string& s
 }
 
 void draw_cells(SvgWriter& svg, const Frame& f, const RunGeometry& g, const GridValues& v,
-                const ColourRamp& ramp, bool any, double lo, double hi) {
+                const ColourRamp& ramp, bool any, const ValueScale& scale) {
     svg.open("g", attr("class", "cells") +
                       attr("transform", "translate(" + px(f.left) + "," + px(f.top) + ")") +
                       attr("shape-rendering", "crispEdges"));
     for (int jj = 1; jj <= f.ny; ++jj)
         for (int ii = 1; ii <= f.nx; ++ii) {
             if (!any || !g.is_active(f.i0 + ii - 1, f.j0 + jj - 1)) continue;
-            std::string fill = hex(ramp_colour(ramp, scale_position(v.at(ii, jj), lo, hi)));
+            std::string fill = hex(ramp_colour(ramp, scale.position(v.at(ii, jj))));
             svg.element("rect", attr("x", (ii - 1) * f.cw) + attr("y", (jj - 1) * f.ch) +
                                     attr("width", f.cw) + attr("height", f.ch) +
                                     attr("fill", fill));
@@ -166,10 +166,13 @@ void draw_axes(SvgWriter& svg, const Frame& f) {
 // The colour scale right of the map: the ramp from the lowest to the highest value,
 // both labelled, with round values between them.
 void draw_colour_scale(SvgWriter& svg, const Frame& f, double h, const std::string& caption,
-                       const ColourRamp& ramp, bool any, double lo, double hi) {
+                       const ColourRamp& ramp, bool any, const ValueScale& scale) {
+    const double lo = scale.lo, hi = scale.hi;
     double x = f.left + f.w + bar_gap, top = f.top, bottom = f.top + h;
-    svg.open("g", attr("class", "colour-scale") + attr("font-size", "11"));
+    svg.open("g", attr("class", scale.log ? "colour-scale log" : "colour-scale") +
+                      attr("font-size", "11"));
     svg.text(x, top - 14, caption, attr("font-size", "12"));
+    if (any && scale.log) svg.text(x, bottom + 16, "log scale", attr("fill", "#404040"));
     if (!any) {
         svg.text(x, top + 14, "no active cells");
         svg.close();
@@ -189,7 +192,7 @@ void draw_colour_scale(SvgWriter& svg, const Frame& f, double h, const std::stri
     svg.element("rect", attr("class", "ramp") + attr("x", x) + attr("y", top) +
                             attr("width", bar_w) + attr("height", h) + attr("fill", "url(#ramp)") +
                             attr("stroke", "#000000"));
-    auto y_of = [&](double v) { return bottom - scale_position(v, lo, hi) * h; };
+    auto y_of = [&](double v) { return bottom - scale.position(v) * h; };
     auto tick = [&](double v, const std::string& label, const char* cls) {
         double y = y_of(v);
         svg.element("line", attr("x1", x + bar_w) + attr("y1", y) + attr("x2", x + bar_w + 4) +
@@ -199,10 +202,15 @@ void draw_colour_scale(SvgWriter& svg, const Frame& f, double h, const std::stri
     tick(hi, value_label(hi), "scale-max");
     tick(lo, value_label(lo), "scale-min");
     double step = nice_step(hi - lo, 5);
-    for (double v : ticks_between(lo, hi, step)) {
-        // round values too close to an end would overprint its label
-        if (std::fabs(y_of(v) - y_of(lo)) < 16 || std::fabs(y_of(v) - y_of(hi)) < 16) continue;
-        tick(v, tick_label(v, step), "scale-tick");
+    std::vector<double> round = scale.log ? log_ticks(lo, hi) : ticks_between(lo, hi, step);
+    double last_y = 1e300;
+    for (double v : round) {
+        // round values too close to an end or to each other would overprint labels
+        double y = y_of(v);
+        if (std::fabs(y - y_of(lo)) < 16 || std::fabs(y - y_of(hi)) < 16) continue;
+        if (std::fabs(y - last_y) < 14) continue;
+        last_y = y;
+        tick(v, scale.log ? value_label(v) : tick_label(v, step), "scale-tick");
     }
     svg.close();
 }
@@ -352,27 +360,34 @@ void draw_contours(SvgWriter& svg, const Frame& f, const RunGeometry& g, const G
                       attr("stroke", "#ffffff") + attr("stroke-width", "3") +
                       attr("paint-order", "stroke"));
     // each label goes where it is farthest from the well markers, the labels already
-    // placed and the map's edges, so that it hides neither a well nor another label
+    // placed and the map's edges (labels are about twice as wide as high), nearest
+    // the middle of the map among equally good places; a level with no free place
+    // (the tight rings around a well) goes without a label
+    constexpr double enough = 40, too_tight = 9;
     std::vector<std::pair<double, double>> taken;
     for (const auto& w : g.wells) taken.push_back({node_x(f, w.i), node_y(f, w.j)});
     for (const auto& o : g.obs) taken.push_back({node_x(f, o.i), node_y(f, o.j)});
+    const double cx = f.left + f.w / 2, cy = f.top + f.h / 2;
     for (std::size_t k = 0; k < levels.size(); ++k) {
-        if (lines[k].empty()) continue;
-        double best = -1, bx = 0, by = 0;
+        double best = -1, best_centre = 0, bx = 0, by = 0;
         for (const auto& s : lines[k]) {
             double x = node_x(f, (s.x1 + s.x2) / 2), y = node_y(f, (s.y1 + s.y2) / 2);
-            double room = std::min({x - f.left, f.left + f.w - x, y - f.top, f.top + f.h - y});
-            room = std::min(room, 40.0);
+            double room = std::min(
+                {(x - f.left) / 2, (f.left + f.w - x) / 2, y - f.top, f.top + f.h - y, enough});
             for (const auto& t : taken)
-                room = std::min(room, std::hypot(x - t.first, y - t.second));
-            if (room > best) {
+                room = std::min(room, std::hypot((x - t.first) / 2, y - t.second));
+            double centre = std::hypot(x - cx, y - cy);
+            if (room > best || (room == best && centre < best_centre)) {
                 best = room;
+                best_centre = centre;
                 bx = x;
                 by = y;
             }
         }
+        if (best < too_tight) continue;
         taken.push_back({bx, by});
-        svg.text(bx, by, tick_label(levels[k], interval));
+        svg.text(bx, by, tick_label(levels[k], interval),
+                 attr("data-level", value_label(levels[k])));
     }
     svg.close();
 }
@@ -403,7 +418,8 @@ std::string head_map_svg(const RunGeometry& g, const GridValues& heads) {
     bool any = active_range(g, heads, 1, 1, lo, hi);
     SvgWriter svg(picture_width(f), picture_height(f), "Final heads: " + g.title);
     define_symbols(svg, head_ramp);
-    draw_cells(svg, f, g, heads, head_ramp, any, lo, hi);
+    const ValueScale scale = value_scale(lo, hi, /*allow_log=*/false);
+    draw_cells(svg, f, g, heads, head_ramp, any, scale);
     double interval = 0;
     std::string sub = "Primary grid, " + grid_words(g, heads.nx, heads.ny);
     if (any && hi > lo) {
@@ -422,7 +438,7 @@ std::string head_map_svg(const RunGeometry& g, const GridValues& heads) {
     used.inactive = any_inactive(g, f);
     draw_wells(svg, f, g, used);
     draw_axes(svg, f);
-    draw_colour_scale(svg, f, scale_height(f), "head (L)", head_ramp, any, lo, hi);
+    draw_colour_scale(svg, f, scale_height(f), "head (L)", head_ramp, any, scale);
     draw_title(svg, "Final heads", sub);
     draw_legend(svg, f.left, f.top + std::max(f.h, scale_height(f)) + axis_h + 6, used);
     return svg.finish();
@@ -438,13 +454,17 @@ std::string subgrid_map_svg(const RunGeometry& g, const GridValues& values, MapK
                                : "Final microbial mass of population " + std::to_string(k);
     SvgWriter svg(picture_width(f), picture_height(f), heading + ": " + g.title);
     define_symbols(svg, ramp);
-    draw_cells(svg, f, g, values, ramp, any, lo, hi);
+    // concentrations are shown on a linear scale, as plumes are read; microbial mass,
+    // which never falls below its initial floor, on a logarithmic one when it spans
+    // orders of magnitude
+    const ValueScale scale = value_scale(lo, hi, /*allow_log=*/!conc);
+    draw_cells(svg, f, g, values, ramp, any, scale);
     LegendUse used;
     used.inactive = any_inactive(g, f);
     draw_wells(svg, f, g, used);
     draw_axes(svg, f);
     draw_colour_scale(svg, f, scale_height(f), conc ? "concentration (mg/L)" : "biomass (mg/L)",
-                      ramp, any, lo, hi);
+                      ramp, any, scale);
     std::string sub = "Transport subgrid, " + grid_words(g, values.nx, values.ny) + " (columns " +
                       std::to_string(g.IX1) + "\u2013" + std::to_string(g.IX1 + values.nx - 1) +
                       ", rows " + std::to_string(g.IY1) + "\u2013" +

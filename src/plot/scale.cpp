@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace tarnix::plot {
 
@@ -50,6 +51,37 @@ std::string hex(Rgb c) {
 double scale_position(double v, double lo, double hi) {
     if (!(hi > lo)) return 0.0;
     return (v - lo) / (hi - lo);
+}
+
+double ValueScale::position(double v) const {
+    if (!log) return scale_position(v, lo, hi);
+    if (!(v > 0)) return 0.0;
+    return scale_position(std::log10(v), std::log10(lo), std::log10(hi));
+}
+
+ValueScale value_scale(double lo, double hi, bool allow_log) {
+    ValueScale s;
+    s.lo = lo;
+    s.hi = hi;
+    s.log = allow_log && lo > 0 && hi >= lo * log_ratio && std::isfinite(hi);
+    return s;
+}
+
+std::vector<double> log_ticks(double lo, double hi) {
+    std::vector<double> t;
+    if (!(lo > 0) || !(hi > lo)) return t;
+    int k0 = int(std::floor(std::log10(lo))), k1 = int(std::ceil(std::log10(hi)));
+    bool fine = k1 - k0 <= 3;
+    for (int k = k0; k <= k1; ++k)
+        for (double m : {1.0, 2.0, 5.0}) {
+            if (!fine && m != 1.0) continue;
+            // the decimal text of m * 10^k read back, so the tick is the round number itself
+            char b[32];
+            std::snprintf(b, sizeof b, "%ge%d", m, k);
+            double v = std::strtod(b, nullptr);
+            if (v >= lo && v <= hi) t.push_back(v);
+        }
+    return t;
 }
 
 double nice_step(double span, int target) {

@@ -29,6 +29,21 @@ std::string hex(Rgb c); // "#rrggbb"
 // Position of v on a scale from lo to hi (0..1); 0 when the scale has no extent.
 double scale_position(double v, double lo, double hi);
 
+// The values a colour ramp spans: linear, or logarithmic for positive values that
+// spread over orders of magnitude (a microbial population thriving in a few cells
+// beside a thin fringe), so that the fringe does not vanish in the palest colour.
+struct ValueScale {
+    double lo = 0, hi = 0;
+    bool log = false;
+    double position(double v) const; // 0 at lo, 1 at hi
+};
+// Linear unless `allow_log`, lo > 0 and hi/lo at least log_ratio.
+ValueScale value_scale(double lo, double hi, bool allow_log);
+inline constexpr double log_ratio = 100;
+// Values 1, 2 and 5 times a power of ten from lo to hi (only powers of ten when the
+// scale spans more than three decades).
+std::vector<double> log_ticks(double lo, double hi);
+
 // Tick spacing giving about `target` intervals over the span: 1, 2 or 5 times 10^k.
 double nice_step(double span, int target);
 // Multiples of step from lo to hi, ends included when they are multiples.

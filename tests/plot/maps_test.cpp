@@ -144,7 +144,48 @@ TEST(Maps, HeadMapWithContoursOnThePrimaryGrid) {
         EXPECT_TRUE(level > lo && level < hi) << level;
         EXPECT_FALSE(c->attr("d").empty());
     }
-    EXPECT_EQ(svg.first_with_class("contour-labels")->children.size(), contours.size());
+    // labels name levels that are drawn, each at most once
+    std::set<std::string> drawn, labelled;
+    for (const auto* c : contours) drawn.insert(c->attr("data-level"));
+    for (const auto& t : svg.first_with_class("contour-labels")->children) {
+        EXPECT_TRUE(drawn.count(t.attr("data-level"))) << t.text;
+        EXPECT_TRUE(labelled.insert(t.attr("data-level")).second) << t.text;
+        EXPECT_EQ(number(t.text), number(t.attr("data-level")));
+    }
+    EXPECT_FALSE(labelled.empty());
+}
+
+TEST(Maps, BiomassOverOrdersOfMagnitudeOnALogScale) {
+    RunGeometry g = small_geometry();
+    GridValues b = subgrid_values(1);
+    for (auto& v : b.v)
+        if (v != -999.0) v = 0.01; // the floor everywhere but in two cells
+    b.at(1, 1) = 4.0;
+    b.at(2, 1) = 0.2;
+    XmlElement svg = parse_or_fail(plot::subgrid_map_svg(g, b, plot::MapKind::Biomass, 1));
+    EXPECT_TRUE(svg.first_with_class("colour-scale")->has_class("log"));
+    EXPECT_EQ(number(svg.first_with_class("scale-min")->text), 0.01);
+    EXPECT_EQ(number(svg.first_with_class("scale-max")->text), 4.0);
+    MapFrame f = frame_of(svg, 4, 4);
+    for (const auto& r : svg.first_with_class("cells")->children) {
+        int ii = int(std::lround(number(r.attr("x")) / f.cw)) + 1;
+        int jj = int(std::lround(number(r.attr("y")) / f.ch)) + 1;
+        double t = std::log10(b.at(ii, jj) / 0.01) / std::log10(4.0 / 0.01);
+        EXPECT_EQ(r.attr("fill"), plot::hex(plot::ramp_colour(plot::biomass_ramp, t)));
+    }
+    // the round values between the ends sit at their logarithmic places
+    const XmlElement* ramp = svg.first_with_class("ramp");
+    double top = number(ramp->attr("y")), h = number(ramp->attr("height"));
+    auto ticks = svg.with_class("scale-tick");
+    ASSERT_FALSE(ticks.empty());
+    for (const auto* t : ticks) {
+        double v = number(t->text);
+        double frac = std::log10(v / 0.01) / std::log10(4.0 / 0.01);
+        EXPECT_NEAR(number(t->attr("y")), top + h - frac * h, 0.02) << t->text;
+    }
+    // concentrations keep a linear scale whatever their spread
+    XmlElement conc = parse_or_fail(plot::subgrid_map_svg(g, b, plot::MapKind::Concentration, 1));
+    EXPECT_FALSE(conc.first_with_class("colour-scale")->has_class("log"));
 }
 
 TEST(Maps, UniformFieldAndNoActiveCells) {

@@ -40,6 +40,17 @@ TEST(Scale, ValueLabelsKeepTheFilesFiveDigits) {
     EXPECT_EQ(value_label(0), "0");
 }
 
+TEST(Scale, LogarithmicScaleForWideSpreads) {
+    EXPECT_FALSE(value_scale(0.0, 5.0, true).log); // a zero has no logarithm
+    EXPECT_FALSE(value_scale(0.1, 9.9, true).log); // under two decades
+    EXPECT_FALSE(value_scale(0.01, 4.0, false).log);
+    ValueScale s = value_scale(0.01, 10.0, true);
+    ASSERT_TRUE(s.log);
+    EXPECT_DOUBLE_EQ(s.position(0.1), 1.0 / 3);
+    EXPECT_EQ(log_ticks(0.01, 4.0), (std::vector<double>{0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2}));
+    EXPECT_EQ(log_ticks(3e-6, 5.0), (std::vector<double>{1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1}));
+}
+
 TEST(Scale, RampEndsAndMidpoints) {
     EXPECT_EQ(hex(ramp_colour(concentration_ramp, 0)), "#ffffcc");
     EXPECT_EQ(hex(ramp_colour(concentration_ramp, 1)), "#800026");
