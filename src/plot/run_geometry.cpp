@@ -80,10 +80,12 @@ RunGeometry geometry_from_model(const Model& m) {
 }
 
 RunGeometry read_run_geometry(const std::string& dir) {
+    // the input echo is not wanted here; the string outlives the model, whose
+    // listing still flushes into it when the model goes
+    std::string listing;
     std::unique_ptr<Model> model = make_model();
     Model& m = *model;
     m.io.dir = dir;
-    std::string listing; // the input echo is not wanted here
     m.io.input.open(dir.empty() ? std::string("input.dat") : dir + "/input.dat", "input.dat");
     m.io.listing.capture(&listing, "tarnix.out");
     m.drv.TSTART = 0;
