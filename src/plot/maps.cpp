@@ -392,8 +392,8 @@ void draw_contours(SvgWriter& svg, const Frame& f, const RunGeometry& g, const G
     svg.close();
 }
 
-} // namespace
-
+// Lowest and highest value over the active cells of a map whose cell (1,1) is
+// primary cell (i0, j0); false when no cell is active.
 bool active_range(const RunGeometry& g, const GridValues& v, int i0, int j0, double& lo,
                   double& hi) {
     bool any = false;
@@ -411,6 +411,8 @@ bool active_range(const RunGeometry& g, const GridValues& v, int i0, int j0, dou
         }
     return any;
 }
+
+} // namespace
 
 std::string head_map_svg(const RunGeometry& g, const GridValues& heads) {
     Frame f = make_frame(g, 1, 1, heads.nx, heads.ny);

@@ -19,9 +19,4 @@ std::string head_map_svg(const RunGeometry& g, const GridValues& heads);
 // values: NMX x NMY values of solute k or population k.
 std::string subgrid_map_svg(const RunGeometry& g, const GridValues& values, MapKind kind, int k);
 
-// Lowest and highest value over the active cells of a map whose cell (1,1) is
-// primary cell (i0, j0); false when no cell is active.
-bool active_range(const RunGeometry& g, const GridValues& v, int i0, int j0, double& lo,
-                  double& hi);
-
 } // namespace tarnix::plot
