@@ -1,5 +1,6 @@
 # Two commands do everything on a fresh machine:
-#   make run    builds tarnix and runs the bundled example deck in a fresh run folder
+#   make run    builds tarnix, runs the bundled example deck in a fresh run folder
+#               and draws its pictures
 #   make test   builds tarnix and runs every test
 BUILD   ?= build
 EXAMPLE ?= pumping-test
@@ -18,9 +19,11 @@ build: $(BUILD)/CMakeCache.txt
 run: build
 	rm -rf run/$(EXAMPLE) && mkdir -p run/$(EXAMPLE)
 	cp examples/$(EXAMPLE)/input.dat run/$(EXAMPLE)/
-	cd run/$(EXAMPLE) && ../../$(BUILD)/tarnix
+	cd run/$(EXAMPLE) && ../../$(BUILD)/tarnix && ../../$(BUILD)/tarnix-plot && ../../$(BUILD)/tarnix-vtk
 	@echo "listing:      run/$(EXAMPLE)/tarnix.out"
 	@echo "result files: run/$(EXAMPLE)/bio*.out"
+	@echo "pictures:     run/$(EXAMPLE)/pictures/index.html"
+	@echo "ParaView:     run/$(EXAMPLE)/vtk/*.vti"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
