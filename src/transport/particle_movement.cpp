@@ -50,8 +50,8 @@ double reflect(double c, int N) {
     return c - 2.0 * d;
 }
 
-// Retardation and decay factors of every subgrid cell for the step, and the
-// per-set displacement and decay factors of one move.
+} // namespace
+
 void step_factors(Model& m) {
     // reads TIMV, RDX, RDY, the per-set parameters, CONC and THCK; writes DXFAC,
     // DYFAC, DECFUL, DECHLF, RFD, RFC and DECF, and the half-life caution
@@ -92,6 +92,8 @@ void step_factors(Model& m) {
         }
     }
 }
+
+namespace {
 
 enum class MoveResult { Done, TableFull };
 
@@ -198,7 +200,8 @@ void compact_table(Model& m, int kp, int NOLD) {
     }
 }
 
-// The pass of set kp over its particles in move IMOV.
+} // namespace
+
 void move_set(Model& m, int kp) {
     // reads and writes the set's particle table and counts; regenerates the set
     // when its table is full
@@ -241,6 +244,8 @@ void move_set(Model& m, int kp) {
     set.NPTM(kp) = pt.NNOW(kp);
     write_fixed(m.io.listing, fmt_particle_count, {set.NPTM(kp), m.run.IMOV, kp});
 }
+
+namespace {
 
 // Observation-well record of solute ks for this move, if one is due.
 void record_observations(Model& m, int ks) {
