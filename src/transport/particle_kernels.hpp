@@ -76,8 +76,9 @@ CellChange handle_cell_change(Model& m, SetPass& pass, const Departure& d);
 // Removes particle ip of set kp and records its slot in the vacancy list.
 void remove_particle(Model& m, int kp, int ip);
 
-// Start of a time step: the per-set displacement and decay factors of one move
-// and the per-cell retardation and decay factors (with the half-life caution).
+// Start of a time step: the slot offsets of replacement particles, the per-set
+// displacement and decay factors of one move and the per-cell retardation and
+// decay factors (with the half-life caution).
 void step_factors(Model& m);
 
 // The pass of set kp over its particles in move IMOV, with the regeneration of

@@ -53,13 +53,18 @@ double reflect(double c, int N) {
 } // namespace
 
 void step_factors(Model& m) {
-    // reads TIMV, RDX, RDY, the per-set parameters, CONC and THCK; writes DXFAC,
-    // DYFAC, DECFUL, DECHLF, RFD, RFC and DECF, and the half-life caution
+    // reads TIMV, RDX, RDY, NPTPND, the per-set parameters, CONC and THCK; writes
+    // PTOFF1, PTOFF2, DXFAC, DYFAC, DECFUL, DECHLF, RFD, RFC and DECF, and the
+    // half-life caution
     auto& set = m.set;
     auto& pt = m.pt;
     auto& sg = m.sg;
     const auto& grid = m.grid;
     const double TIMV = m.time.TIMV;
+    // slots of the replacement particles at sources
+    const PlacementPattern pp = placement_pattern(m.run.NPTPND, grid.NX, grid.NY);
+    pt.PTOFF1 = pp.PTOFF1;
+    pt.PTOFF2 = pp.PTOFF2;
     for (int kp = 1; kp <= m.run.npset; ++kp) {
         // displacement in cells per unit velocity, slowed by linear sorption
         const bool immobile = set.IMMOB(kp) > 0;
@@ -281,15 +286,11 @@ void MOVPTS(Model& m) {
     // IMOV, NPTM and the observation records
     auto& run = m.run;
     auto& t = m.time;
-    auto& pt = m.pt;
 
     write_fixed(m.io.listing, fmt_moves_required, {run.NMOV});
     // transport time starts at the beginning of the step
     const double step = (run.N >= 1 && run.N <= NTIMMAX) ? t.TIM(run.N) : 0.0;
     t.SUMTCH = t.SUMT - step;
-    const PlacementPattern pp = placement_pattern(run.NPTPND, m.grid.NX, m.grid.NY);
-    pt.PTOFF1 = pp.PTOFF1;
-    pt.PTOFF2 = pp.PTOFF2;
     step_factors(m);
     if (run.NMOV < 1) return;
 
