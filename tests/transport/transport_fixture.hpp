@@ -10,8 +10,8 @@
 namespace tarnix::test {
 
 struct Tracker {
+    std::string listing; // declared first: outlives the model, which flushes into it
     std::unique_ptr<Model> model = make_model();
-    std::string listing;
     Model& m() { return *model; }
     std::string text() {
         model->io.listing.flush();
