@@ -6,6 +6,7 @@
 #include "chemistry/chemistry.hpp"
 #include "driver/deck_reader.hpp"
 #include "driver/final_grids.hpp"
+#include "driver/progress.hpp"
 #include "flow/flow.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
@@ -26,19 +27,21 @@ const Layout fmt_obs_header("('0' 'OBS.WELL NO.    X    Y' / / 4X I3 7X I4 1X I4
                             "Conc. (mg/L) X1 to Xnpop')");
 
 // Name tables of the per-well, per-solute and per-population files (15 characters each).
-const char* const obs_names[NOBSMAX] = {"bioobs1.out", "bioobs2.out", "bioobs3.out",
-                                        "bioobs4.out", "bioobs5.out"};
-const char* const con_names[15] = {
-    "biocon1.out",  "biocon2.out",  "biocon3.out",  "biocon4.out",  "biocon5.out",
-    "biocon6.out",  "biocon7.out",  "biocon8.out",  "biocon9.out",  "biocon10.out",
-    "biocon11.out", "biocon12.out", "biocon13.out", "biocon14.out", "biocon15.out"};
+const char* const obs_names[NOBSMAX] = {"bioobs1.out", "bioobs2.out", "bioobs3.out", "bioobs4.out",
+                                        "bioobs5.out"};
+const char* const con_names[15] = {"biocon1.out",  "biocon2.out",  "biocon3.out",  "biocon4.out",
+                                   "biocon5.out",  "biocon6.out",  "biocon7.out",  "biocon8.out",
+                                   "biocon9.out",  "biocon10.out", "biocon11.out", "biocon12.out",
+                                   "biocon13.out", "biocon14.out", "biocon15.out"};
 const char* const pop_names[4] = {"biopop1.out", "biopop2.out", "biopop3.out", "biopop4.out"};
 
 std::string in_dir(const Model& m, const char* name) {
     return m.io.dir.empty() ? std::string(name) : m.io.dir + "/" + name;
 }
 
-int clamp_count(int n, int cap) { return n < 0 ? 0 : (n > cap ? cap : n); }
+int clamp_count(int n, int cap) {
+    return n < 0 ? 0 : (n > cap ? cap : n);
+}
 
 } // namespace
 
@@ -110,6 +113,7 @@ void run_periods(Model& m, const Operations& ops) {
                 }
                 ops.VELDSP(m, drv.KPSEL);
                 ops.MOVPTS(m);
+                progress_update(m);
                 if (drv.TSTART + t.PERLEN <= t.SUMT) break;
                 if (N >= run.NTIM) break;
                 run.N = N + 1;
@@ -161,23 +165,27 @@ int run_in_directory(const std::string& dir) {
     Model& m = *model;
     m.io.dir = dir;
     Status status = Status::Normal;
+    progress_begin(m);
     try {
         run(m, simulator_operations());
+        progress_end(m);
         close_all(m);
         return int(Status::Normal);
     } catch (const Stop& stop) {
+        progress_end(m);
         std::fprintf(stderr, "tarnix: %s\n", stop.what());
         if (stop.to_listing && m.io.listing.is_open()) {
             try {
                 m.io.listing.put_line(std::string(" *** STOP ***  ") + stop.what());
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         status = stop.status;
     } catch (const std::bad_alloc&) {
+        progress_end(m);
         std::fprintf(stderr, "tarnix: out of memory\n");
         status = Status::Simulation;
     } catch (const std::exception& e) {
+        progress_end(m);
         std::fprintf(stderr, "tarnix: internal error: %s\n", e.what());
         status = Status::Simulation;
     }

@@ -15,7 +15,9 @@ namespace tarnix {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 [[noreturn]] void bad_layout(std::string_view text, const char* why) {
     throw std::invalid_argument("malformed layout " + std::string(text) + ": " + why);
@@ -111,22 +113,37 @@ Layout::Layout(std::string_view text) : text_(text) {
         }
         ++p;
         if (c == 'X') {
+            if (count > 1000) bad_layout(text, "too many blanks");
             items_.push_back({Op::X, false, has_count ? count : 1});
             continue;
         }
         if (c == 'P') {
+            if (count > 40) bad_layout(text, "scale factor too large");
             items_.push_back({Op::P, false, has_count ? count : 0});
             continue;
         }
         Op op;
         switch (c) {
-        case 'I': op = Op::I; break;
-        case 'F': op = Op::F; break;
-        case 'E': op = Op::E; break;
-        case 'D': op = Op::E; break;
-        case 'G': op = Op::G; break;
-        case 'A': op = Op::A; break;
-        default: bad_layout(text, "unknown descriptor");
+        case 'I':
+            op = Op::I;
+            break;
+        case 'F':
+            op = Op::F;
+            break;
+        case 'E':
+            op = Op::E;
+            break;
+        case 'D':
+            op = Op::E;
+            break;
+        case 'G':
+            op = Op::G;
+            break;
+        case 'A':
+            op = Op::A;
+            break;
+        default:
+            bad_layout(text, "unknown descriptor");
         }
         Item field{op};
         if (!number(field.w)) {
@@ -139,6 +156,7 @@ Layout::Layout(std::string_view text) : text_(text) {
         } else if (op == Op::F || op == Op::E) {
             bad_layout(text, "decimals expected");
         }
+        if (field.w > 255 || field.d > 40) bad_layout(text, "field too wide");
         if (has_count && count != 1) {
             int o = int(items_.size());
             items_.push_back({Op::Open, true, count});
@@ -211,7 +229,9 @@ class Walker {
 // ---------------------------------------------------------------------------
 // Output conversions, each writing exactly w characters at dst.
 
-void stars(char* dst, int w) { std::memset(dst, '*', std::size_t(w)); }
+void stars(char* dst, int w) {
+    std::memset(dst, '*', std::size_t(w));
+}
 
 // Right-justifies s (length len) in w columns; asterisks when it does not fit.
 void right(char* dst, int w, const char* s, int len) {
@@ -282,7 +302,7 @@ void put_e(char* dst, int w, int d, int scale, double v) {
     if (not_finite(dst, w, v)) return;
     char digits[64];
     int sig = scale > 0 ? d + 1 : d + scale; // significant digits written
-    if (sig < 1 || sig > 40 || d > 40) {
+    if (sig < 1 || sig > 41 || d > 40 || scale > d + 1) {
         stars(dst, w);
         return;
     }
@@ -435,10 +455,17 @@ void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> va
                 double x = o.real_at(v.k);
                 char* dst = line.room(w);
                 switch (it.op) {
-                case Layout::Op::F: put_f(dst, w, it.d, x); break;
-                case Layout::Op::E: put_e(dst, w, it.d, scale, x); break;
-                case Layout::Op::G: put_g(dst, w, it.d, scale, x); break;
-                default: throw std::logic_error("real written with an I field: " + layout.text());
+                case Layout::Op::F:
+                    put_f(dst, w, it.d, x);
+                    break;
+                case Layout::Op::E:
+                    put_e(dst, w, it.d, scale, x);
+                    break;
+                case Layout::Op::G:
+                    put_g(dst, w, it.d, scale, x);
+                    break;
+                default:
+                    throw std::logic_error("real written with an I field: " + layout.text());
                 }
             } else {
                 throw std::logic_error("text written with a numeric field: " + layout.text());
@@ -447,13 +474,17 @@ void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> va
             converted = true;
             break;
         }
-        case Layout::Op::X: std::memset(line.room(it.w), ' ', std::size_t(it.w)); break;
+        case Layout::Op::X:
+            std::memset(line.room(it.w), ' ', std::size_t(it.w));
+            break;
         case Layout::Op::Lit: {
             std::string_view s = layout.literal(it);
             std::memcpy(line.room(int(s.size())), s.data(), s.size());
             break;
         }
-        case Layout::Op::P: scale = it.w; break;
+        case Layout::Op::P:
+            scale = it.w;
+            break;
         case Layout::Op::Slash:
             f.put_line(line.b, std::size_t(line.n));
             line.n = 0;
@@ -466,7 +497,8 @@ void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> va
             walk.restart();
             converted = false;
             break;
-        default: break;
+        default:
+            break;
         }
     }
 done:
@@ -484,8 +516,12 @@ void write_free(TextOut& f, std::initializer_list<Out> items) {
                 std::memcpy(line.room(int(s.size())), s.data(), s.size());
                 break;
             }
-            case Out::Kind::Int: put_int(line.room(12), 12, o.int_at(k)); break;
-            case Out::Kind::Real: put_g(line.room(15), 15, 7, 1, o.real_at(k)); break;
+            case Out::Kind::Int:
+                put_int(line.room(12), 12, o.int_at(k));
+                break;
+            case Out::Kind::Real:
+                put_g(line.room(15), 15, 7, 1, o.real_at(k));
+                break;
             }
         }
     }
@@ -527,7 +563,9 @@ void format_g(std::string& out, int w, int d, int scale, double v) {
 
 namespace {
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 // How a record is read, for diagnostics: its layout, or free form.
 std::string how(const Layout* layout) {
@@ -538,9 +576,9 @@ std::string how(const Layout* layout) {
                                    const char* item, int item_no, std::string_view field,
                                    const char* why) {
     throw Stop(Status::Input, f.name() + ", line " + std::to_string(f.line_number()) +
-                                  ": input conversion error in the " + record + how(layout) +
-                                  ", " + item + " " + std::to_string(item_no) + ": " +
-                                  quoted(field) + " " + why);
+                                  ": input conversion error in the " + record + how(layout) + ", " +
+                                  item + " " + std::to_string(item_no) + ": " + quoted(field) +
+                                  " " + why);
 }
 
 [[noreturn]] void eof_error(const TextIn& f, const char* record, const Layout* layout) {
@@ -696,7 +734,9 @@ void read_fixed(TextIn& f, const Layout& layout, const char* record,
                 char padded[512];
                 int pw = w > 512 ? 512 : w;
                 std::memset(padded, ' ', std::size_t(pw));
-                std::memcpy(padded, field.data(), std::min<std::size_t>(field.size(), std::size_t(pw)));
+                if (!field.empty())
+                    std::memcpy(padded, field.data(),
+                                std::min<std::size_t>(field.size(), std::size_t(pw)));
                 if (pw >= len) {
                     std::memcpy(dst, padded + (pw - len), std::size_t(len));
                 } else {
@@ -725,8 +765,12 @@ void read_fixed(TextIn& f, const Layout& layout, const char* record,
             if (!v.more()) return;
             break;
         }
-        case Layout::Op::X: col += std::size_t(it.w); break;
-        case Layout::Op::Lit: col += std::size_t(it.len); break;
+        case Layout::Op::X:
+            col += std::size_t(it.w);
+            break;
+        case Layout::Op::Lit:
+            col += std::size_t(it.len);
+            break;
         case Layout::Op::Slash:
             if (!f.next_line(line)) eof_error(f, record, &layout);
             col = 0;
@@ -738,7 +782,8 @@ void read_fixed(TextIn& f, const Layout& layout, const char* record,
             walk.restart();
             converted = false;
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -750,7 +795,7 @@ void read_free(TextIn& f, const char* record, std::initializer_list<In> vars) {
     if (!v.more()) return;
     std::size_t p = 0;
     bool first_line = true;
-    bool at_start = true;    // nothing seen yet on the record's first line
+    bool at_start = true;     // nothing seen yet on the record's first line
     bool after_comma = false; // the last separator was a comma
     int value_no = 0;
     for (;;) {
@@ -791,8 +836,7 @@ void read_free(TextIn& f, const char* record, std::initializer_list<In> vars) {
             int r = 0;
             if (star == 0 || parse_int(tok.data(), int(star), r) || r <= 0 || tok[0] == '+' ||
                 tok[0] == '-')
-                conversion_error(f, record, nullptr, "value", value_no, tok,
-                                 "(bad repeat count)");
+                conversion_error(f, record, nullptr, "value", value_no, tok, "(bad repeat count)");
             repeat = r;
             val = tok.substr(star + 1);
         }

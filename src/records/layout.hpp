@@ -60,7 +60,7 @@ class Out {
 
   private:
     Kind kind_;
-    int n_;          // 0: scalar value held here
+    int n_; // 0: scalar value held here
     int stride_ = 1;
     int elem_ = 0;
     union {
@@ -152,7 +152,8 @@ class Layout {
 
 // Reads one or more lines of f under the layout into the variables, in order.
 // `record` names the record in diagnostics ("parameter record").
-void read_fixed(TextIn& f, const Layout& layout, const char* record, std::initializer_list<In> vars);
+void read_fixed(TextIn& f, const Layout& layout, const char* record,
+                std::initializer_list<In> vars);
 // Writes the variables under the layout as one or more lines.
 void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> vars);
 // Reads one free-form record (one or more lines) into the variables.

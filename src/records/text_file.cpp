@@ -13,8 +13,8 @@ void TextIn::open(const std::string& path, const std::string& display_name) {
     name_ = display_name;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw Stop(Status::Input, "cannot open input file \"" + display_name +
-                                      "\": " + std::strerror(errno));
+        throw Stop(Status::Input,
+                   "cannot open input file \"" + display_name + "\": " + std::strerror(errno));
     }
     std::ostringstream all;
     all << in.rdbuf();
@@ -47,14 +47,17 @@ bool TextIn::next_line(std::string_view& line) {
     return true;
 }
 
-TextOut::~TextOut() { flush_quietly(); if (file_) std::fclose(file_); }
+TextOut::~TextOut() {
+    flush_quietly();
+    if (file_) std::fclose(file_);
+}
 
 void TextOut::open(const std::string& path, const std::string& display_name) {
     name_ = display_name;
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) {
-        throw Stop(Status::Output, "cannot create result file \"" + display_name +
-                                       "\": " + std::strerror(errno));
+        throw Stop(Status::Output,
+                   "cannot create result file \"" + display_name + "\": " + std::strerror(errno));
     }
     len_ = 0;
     failed_ = false;
@@ -84,7 +87,7 @@ void TextOut::put_line(const char* text, std::size_t n) {
         }
         return;
     }
-    std::memcpy(buf_ + len_, text, n);
+    if (n > 0) std::memcpy(buf_ + len_, text, n);
     len_ += n;
     buf_[len_++] = '\n';
 }
@@ -105,8 +108,8 @@ void TextOut::write_out() {
     len_ = 0;
     if (done != want || std::ferror(file_)) {
         failed_ = true;
-        throw Stop(Status::Output, "cannot write result file \"" + name_ +
-                                       "\": " + std::strerror(errno));
+        throw Stop(Status::Output,
+                   "cannot write result file \"" + name_ + "\": " + std::strerror(errno));
     }
 }
 
@@ -114,8 +117,8 @@ void TextOut::flush() {
     write_out();
     if (file_ && std::fflush(file_) != 0) {
         failed_ = true;
-        throw Stop(Status::Output, "cannot write result file \"" + name_ +
-                                       "\": " + std::strerror(errno));
+        throw Stop(Status::Output,
+                   "cannot write result file \"" + name_ + "\": " + std::strerror(errno));
     }
 }
 
@@ -125,8 +128,8 @@ void TextOut::close() {
         int rc = std::fclose(file_);
         file_ = nullptr;
         if (rc != 0) {
-            throw Stop(Status::Output, "cannot write result file \"" + name_ +
-                                           "\": " + std::strerror(errno));
+            throw Stop(Status::Output,
+                       "cannot write result file \"" + name_ + "\": " + std::strerror(errno));
         }
     }
     sink_ = nullptr;

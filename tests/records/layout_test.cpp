@@ -21,10 +21,18 @@ struct FieldCase {
 std::string format_one(const FieldCase& c) {
     std::string s;
     switch (c.kind) {
-    case 'I': format_int(s, c.w, int(c.v)); break;
-    case 'F': format_f(s, c.w, c.d, c.v); break;
-    case 'E': format_e(s, c.w, c.d, c.scale, c.v); break;
-    case 'G': format_g(s, c.w, c.d, c.scale, c.v); break;
+    case 'I':
+        format_int(s, c.w, int(c.v));
+        break;
+    case 'F':
+        format_f(s, c.w, c.d, c.v);
+        break;
+    case 'E':
+        format_e(s, c.w, c.d, c.scale, c.v);
+        break;
+    case 'G':
+        format_g(s, c.w, c.d, c.scale, c.v);
+        break;
     }
     return s;
 }
@@ -38,16 +46,16 @@ TEST(FieldOutput, EveryRuleAndCorner) {
         {'I', 2, 0, 0, 123, "**"},
         {'I', 3, 0, 0, -12, "-12"},
         {'F', 10, 3, 0, 0.5, "     0.500"},
-        {'F', 6, 3, 0, 9.9996, "10.000"},  // rounding carries into a new digit
-        {'F', 5, 3, 0, 9.9996, "*****"},   // ... and no longer fits
-        {'F', 5, 2, 0, 0.125, " 0.12"},    // a tie goes to even
+        {'F', 6, 3, 0, 9.9996, "10.000"}, // rounding carries into a new digit
+        {'F', 5, 3, 0, 9.9996, "*****"},  // ... and no longer fits
+        {'F', 5, 2, 0, 0.125, " 0.12"},   // a tie goes to even
         {'F', 5, 2, 0, 0.375, " 0.38"},
         {'F', 6, 2, 0, -0.001, " -0.00"},  // a negative value rounding to zero keeps its sign
         {'F', 6, 2, 0, -0.0, "  0.00"},    // minus zero has none
         {'F', 8, 0, 0, 100.0, "    100."}, // Fw.0 writes its decimal point
         {'F', 4, 1, 0, 123.4, "****"},
         {'F', 4, 2, 0, 0.5, "0.50"},
-        {'F', 3, 2, 0, 0.5, ".50"},        // the leading zero goes when the width is short
+        {'F', 3, 2, 0, 0.5, ".50"}, // the leading zero goes when the width is short
         {'F', 4, 2, 0, -0.5, "-.50"},
         {'F', 12, 7, 0, 12.5, "  12.5000000"},
         {'F', 12, 7, 0, 10000.0, "************"},
@@ -66,6 +74,7 @@ TEST(FieldOutput, EveryRuleAndCorner) {
         {'E', 8, 3, 0, -12.5, "********"},
         {'E', 12, 5, 0, -0.0, " 0.00000E+00"},
         {'E', 12, 5, 0, inf, "    Infinity"},
+        {'E', 5, 0, 2, 1.5, "*****"}, // a scale factor beyond the digits (found by fuzzing)
         {'E', 12, 5, 0, -inf, "   -Infinity"},
         {'E', 5, 2, 0, inf, "*****"},
         {'G', 12, 4, 0, 156.25, "   156.2    "},
@@ -74,7 +83,7 @@ TEST(FieldOutput, EveryRuleAndCorner) {
         {'G', 12, 5, 0, 123456.0, " 0.12346E+06"},
         {'G', 12, 4, 0, 0.099996, "  0.1000    "}, // rounds up into [0.1, 1)
         {'G', 12, 4, 0, 0.099994, "  0.9999E-01"},
-        {'G', 12, 4, 0, 9999.6, "  0.1000E+05"},  // rounds up past the decade
+        {'G', 12, 4, 0, 9999.6, "  0.1000E+05"}, // rounds up past the decade
         {'G', 12, 4, 0, 9999.4, "   9999.    "},
         {'G', 12, 4, 0, 0.5, "  0.5000    "},
         {'G', 12, 5, 0, -7889400.0, "-0.78894E+07"},
@@ -99,11 +108,12 @@ struct LayoutCase {
 
 TEST(LayoutOutput, WalkingRepeatsGroupsAndRestarts) {
     // (1P 8E12.4) with ten values: two lines, the scale factor kept on the second
-    EXPECT_EQ(format_lines(Layout("(1P 8E12.4)"),
-                           {Out::reals(std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}.data(), 10)}),
-              "  1.0000E+00  2.0000E+00  3.0000E+00  4.0000E+00  5.0000E+00  6.0000E+00"
-              "  7.0000E+00  8.0000E+00\n"
-              "  9.0000E+00  1.0000E+01\n");
+    EXPECT_EQ(
+        format_lines(Layout("(1P 8E12.4)"),
+                     {Out::reals(std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}.data(), 10)}),
+        "  1.0000E+00  2.0000E+00  3.0000E+00  4.0000E+00  5.0000E+00  6.0000E+00"
+        "  7.0000E+00  8.0000E+00\n"
+        "  9.0000E+00  1.0000E+01\n");
     // a zero under G in fixed form with d-1 decimals and four trailing blanks
     EXPECT_EQ(format_lines(Layout("('   ' G20.6)"), {0.0}), "            0.00000    \n");
     // a layout of text only writes its line
@@ -120,11 +130,12 @@ TEST(LayoutOutput, WalkingRepeatsGroupsAndRestarts) {
     EXPECT_EQ(format_lines(Layout("(3I4 ' end')"), {1, 2}), "   1   2\n");
     // restart at the last top-level group, which starts every further line
     double twelve[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    EXPECT_EQ(format_lines(Layout("('0' 7X I2 7X 9E10.3 / (26X 9E10.3))"), {3, Out::reals(twelve, 12)}),
-              "0" + std::string(7, ' ') + " 3" + std::string(7, ' ') +
-                  " 0.100E+01 0.200E+01 0.300E+01 0.400E+01 0.500E+01 0.600E+01"
-                  " 0.700E+01 0.800E+01 0.900E+01\n" +
-                  std::string(26, ' ') + " 0.100E+02 0.110E+02 0.120E+02\n");
+    EXPECT_EQ(
+        format_lines(Layout("('0' 7X I2 7X 9E10.3 / (26X 9E10.3))"), {3, Out::reals(twelve, 12)}),
+        "0" + std::string(7, ' ') + " 3" + std::string(7, ' ') +
+            " 0.100E+01 0.200E+01 0.300E+01 0.400E+01 0.500E+01 0.600E+01"
+            " 0.700E+01 0.800E+01 0.900E+01\n" +
+            std::string(26, ' ') + " 0.100E+02 0.110E+02 0.120E+02\n");
     // without a group the walk resumes at the first item, the scale factor still in force
     double three[3] = {1, 2, 3};
     EXPECT_EQ(format_lines(Layout("(' ' 1P 2E10.2)"), {Out::reals(three, 3)}),
@@ -152,7 +163,8 @@ TEST(LayoutOutput, FreeFormLine) {
 }
 
 TEST(LayoutCompile, RejectsMalformedText) {
-    for (const char* bad : {"", "(I5", "I5)", "(Q5)", "(F5)", "(E10)", "('abc)", "(I5) x", "(Iw)"}) {
+    for (const char* bad :
+         {"", "(I5", "I5)", "(Q5)", "(F5)", "(E10)", "('abc)", "(I5) x", "(Iw)"}) {
         EXPECT_THROW(Layout{bad}, std::invalid_argument) << bad;
     }
 }
@@ -239,9 +251,12 @@ TEST(FixedInput, ErrorsNameFileLineRecordAndField) {
         const char* layout;
         const char* field;
     } cases[] = {
-        {"  1.2.3", "(F8.2)", "\"  1.2.3\""}, {"    abc", "(F8.2)", "abc"},
-        {"   1.5X", "(G8.2)", "1.5X"},        {"   1.5E", "(G8.2)", "1.5E"},
-        {"    1.5", "(I8)", "1.5"},           {"      -", "(I8)", "-"},
+        {"  1.2.3", "(F8.2)", "\"  1.2.3\""},
+        {"    abc", "(F8.2)", "abc"},
+        {"   1.5X", "(G8.2)", "1.5X"},
+        {"   1.5E", "(G8.2)", "1.5E"},
+        {"    1.5", "(I8)", "1.5"},
+        {"      -", "(I8)", "-"},
         {"99999999999", "(I11)", "99999999999"},
         {"    1e999", "(F9.0)", "1e999"},
     };

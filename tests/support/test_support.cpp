@@ -31,7 +31,9 @@ void TempDir::write(const std::string& name, const std::string& text) const {
     out << text;
 }
 
-std::string TempDir::read(const std::string& name) const { return read_file(file(name)); }
+std::string TempDir::read(const std::string& name) const {
+    return read_file(file(name));
+}
 
 bool TempDir::exists(const std::string& name) const {
     return std::filesystem::exists(file(name));
