@@ -284,13 +284,13 @@ void GENPT(Model& m, int kp) {
     auto& mb = m.mb;
 
     const int NS1 = first_solute(m, kp);
-    const int nc = std::clamp(set.nconc(kp), 0, NCONCMAX);
+    const int nc = set_solutes(m, kp);
     const PlacementPattern pp = placement_pattern(run.NPTPND, grid.NX, grid.NY);
     const bool regeneration = set.REGEN(kp) > 98.0;
 
     if (!regeneration) {
         // a fresh start of the set's cumulative chemical bookkeeping
-        for (int ks = NS1; ks < NS1 + nc && ks <= NSOLMAX; ++ks) {
+        for (int ks = NS1; ks < NS1 + nc; ++ks) {
             mb.CMDIS(ks) = 0.0;
             mb.CMPIN(ks) = 0.0;
             mb.CMPOUT(ks) = 0.0;

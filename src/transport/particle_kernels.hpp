@@ -27,6 +27,16 @@ PlacementPattern placement_pattern(int NPTPND, int NX, int NY);
 // itself) for code 5 and for codes outside the table: such a slot is the node.
 bool slot_offset(int code, int NPTPND, double PTOFF1, double PTOFF2, double& ox, double& oy);
 
+// Number of solutes carried by set kp, within what a particle and the solute
+// arrays can hold (the deck reader refuses larger counts).
+inline int set_solutes(const Model& m, int kp) {
+    int nc = m.set.nconc(kp);
+    const int room = NSOLMAX - first_solute(m, kp) + 1;
+    if (nc > room) nc = room;
+    if (nc > NCONCMAX) nc = NCONCMAX;
+    return nc < 0 ? 0 : nc;
+}
+
 // Node of a coordinate in node units: the integer part of c + 0.5, so that a
 // particle on a face belongs to the cell on its higher side. Coordinates whose
 // node cannot be represented (not a number, beyond any grid) give -1.

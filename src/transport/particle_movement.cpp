@@ -28,10 +28,6 @@ const Layout
 const Layout fmt_table_full("('0' 5X '***   NOTE   ***' 10X 'NPTM.EQ.NPMAX --- IMOV=' I4 5X "
                             "'PT. NO.=' I6 ' kp=' I4 5X 'CALL GENPT' /)");
 
-int solute_count(const Model& m, int kp) {
-    return std::clamp(m.set.nconc(kp), 0, NCONCMAX);
-}
-
 bool in_grid(const Model& m, int i, int j) {
     return i >= 1 && i <= m.grid.NX && j >= 1 && j <= m.grid.NY;
 }
@@ -74,7 +70,7 @@ void step_factors(Model& m) {
         pt.DECFUL(kp) = DECAY == 0.0 ? 1.0 : std::exp(-DECAY * TIMV);
         pt.DECHLF(kp) = DECAY == 0.0 ? 1.0 : std::exp(-0.5 * DECAY * TIMV);
         const int NS1 = first_solute(m, kp);
-        for (int ks = NS1; ks < NS1 + solute_count(m, kp); ++ks) {
+        for (int ks = NS1; ks < NS1 + set_solutes(m, kp); ++ks) {
             // printed once for each solute of the set
             if (set.THALF(kp) > 0.0 && set.THALF(kp) < TIMV)
                 write_fixed(m.io.listing, fmt_decay_caution, {});
@@ -164,7 +160,7 @@ MoveResult move_particle(Model& m, SetPass& pass, int ip) {
     if (!outside) {
         const bool linear = set.IREACT(kp) <= 1;
         const double DECAY = set.DECAY(kp);
-        for (int ic = 1; ic <= solute_count(m, kp); ++ic) {
+        for (int ic = 1; ic <= set_solutes(m, kp); ++ic) {
             const int ks = NS1 + ic - 1;
             double& pc = pt.PCONC(ic, ip, kp);
             // decay over the move at the factor of the cell the particle started in
@@ -188,7 +184,7 @@ MoveResult move_particle(Model& m, SetPass& pass, int ip) {
 void compact_table(Model& m, int kp, int NOLD) {
     auto& pt = m.pt;
     int& NNOW = pt.NNOW(kp);
-    const int nc = solute_count(m, kp);
+    const int nc = set_solutes(m, kp);
     for (int n = 1; n <= NVACMAX && NNOW > NOLD; ++n) {
         const int s = pt.IVAC(n, kp);
         if (s <= 0) continue;
@@ -238,7 +234,7 @@ void move_set(Model& m, int kp) {
         const int NS1 = first_solute(m, kp);
         for (int ii = 1; ii <= grid.NMX; ++ii)
             for (int jj = 1; jj <= grid.NMY; ++jj) {
-                for (int ks = NS1; ks < NS1 + solute_count(m, kp); ++ks) sg.SUMC(ii, jj, ks) = 0.0;
+                for (int ks = NS1; ks < NS1 + set_solutes(m, kp); ++ks) sg.SUMC(ii, jj, ks) = 0.0;
                 sg.NPCELL(ii, jj, kp) = 0;
             }
         // a second full table in this move skips the replacement instead

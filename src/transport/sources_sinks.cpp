@@ -69,7 +69,7 @@ void remove_particle(Model& m, int kp, int ip) {
     auto& pt = m.pt;
     pt.PART(1, ip, kp) = 0.0;
     pt.PART(2, ip, kp) = 0.0;
-    const int nc = std::clamp(m.set.nconc(kp), 0, NCONCMAX);
+    const int nc = set_solutes(m, kp);
     for (int ic = 1; ic <= nc; ++ic) pt.PCONC(ic, ip, kp) = 0.0;
     // a full list leaves the slot empty until the next regeneration
     for (int n = 1; n <= NVACMAX; ++n) {
@@ -90,7 +90,7 @@ CellChange handle_cell_change(Model& m, SetPass& pass, const Departure& d) {
     const int kp = pass.kp;
     const int ip = d.ip;
     const int NS1 = first_solute(m, kp);
-    const int nc = std::clamp(set.nconc(kp), 0, NCONCMAX);
+    const int nc = set_solutes(m, kp);
     const bool linear = set.IREACT(kp) <= 1;
 
     const CellKind kind = kind_of_old_cell(m, d);
