@@ -83,7 +83,7 @@ void step_factors(Model& m) {
                     if (set.IREACT(kp) > 1 && m.pg.THCK(IX, IY) != 0.0) {
                         RETFAC(set, kp, sg.CONC(ii, jj, ks), sg.RFD(ii, jj, ks),
                                sg.RFC(ii, jj, ks));
-                        // sorbed solute does not decay: the dissolved share decays
+                        // one move's decay at the cell's sorption state: exp(-DECAY*TIMV*RFC/RFD)
                         if (DECAY != 0.0)
                             sg.DECF(ii, jj, ks) =
                                 std::exp(-DECAY * TIMV * sg.RFC(ii, jj, ks) / sg.RFD(ii, jj, ks));
