@@ -30,13 +30,15 @@ TEST(Step, ListingMoveCounterAndTransportTime) {
     m.time.TIMV = 1.0;
     m.time.TIM(1) = 2.0;
     m.time.SUMT = 100.0;
+    GENPT(m, 1); // 16 cells of 4 particles, at rest
+    GENPT(m, 2);
     MOVPTS(m);
 
     const std::string caution = "0     *** CAUTION ***  DECAY HALF-LIFE IS LESS THAN TIMV;\n"
                                 "                       ACCURACY MAY BE AFFECTED\n"
                                 "                       (REDUCE TIMV BY DECREASING CELDIS)\n";
     auto np = [](int imov, int kp) {
-        return "0  NP     =              0        IMOV     =          " + std::to_string(imov) +
+        return "0  NP     =             64        IMOV     =          " + std::to_string(imov) +
                "  Particle Set   " + std::to_string(kp) + "\n";
     };
     EXPECT_EQ(t->text(),

@@ -27,6 +27,7 @@ std::unique_ptr<Tracker> make_tracker(int NX, int NY, int NPTPND, double thck) {
     run.nsol = 1;
     run.NPTPND = NPTPND;
     run.NPMAX = NPCAP;
+    run.NZCRIT = 1000000; // void cells never ask for a regeneration here
     run.KPER = 1;
     run.N = 1;
     run.NMOV = 1;

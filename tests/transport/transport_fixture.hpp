@@ -21,7 +21,8 @@ struct Tracker {
 
 // An NX x NY grid of unit cells with THCK = thck inside the border ring and 0 on
 // it, no subgrid record, one particle set with one solute, NPTPND particles per
-// node, room for 95000 particles, one move of one second per step.
+// node, room for 95000 particles, one move of one second per step, and no
+// regeneration for void cells.
 std::unique_ptr<Tracker> make_tracker(int NX, int NY, int NPTPND, double thck = 1.0);
 
 // An explicit transport subgrid of columns IX1..IX2 and rows IY1..IY2.
