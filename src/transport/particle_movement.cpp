@@ -43,7 +43,11 @@ double reflect(double c, int N) {
     double d = c - N;
     if (d < 0.0) d = d + 0.5;
     if (d > 0.0) d = d - 0.5;
-    return c - 2.0 * d;
+    double r = c - 2.0 * d;
+    // A point exactly on the higher face is its own mirror image and would belong
+    // to the inactive cell beyond, never to move again: keep it just inside.
+    if (r == N + 0.5) r = std::nextafter(r, double(N));
+    return r;
 }
 
 } // namespace

@@ -112,6 +112,29 @@ TEST(Move, AParticleOnAFaceBelongsToTheCellOnItsHigherSide) {
     EXPECT_EQ(n.sg.NPCELL(4, 4, 1), 1);
 }
 
+// Landing exactly on the face toward an inactive cell on the higher side: the
+// mirror of a point on the face is the point itself, which would round into the
+// inactive cell, where the particle would never move or count again.
+TEST(Move, AParticleLandingOnTheFaceOfAnInactiveCellStaysInItsOwn) {
+    for (int axis = 0; axis < 2; ++axis) {
+        SCOPED_TRACE(axis);
+        auto t = flow_grid(axis == 0 ? 0.25 : 0, axis == 0 ? 0 : 0.25);
+        Model& m = t->m();
+        if (axis == 0)
+            m.pg.THCK(7, 4) = 0.0;
+        else
+            m.pg.THCK(4, 7) = 0.0;
+        const double x = axis == 0 ? 6.25 : 4.0, y = axis == 0 ? 4.0 : 6.25;
+        put_particle(m, 1, 1, x, y, true);
+        one_move(m);
+        const int IX = axis == 0 ? 6 : 4, IY = axis == 0 ? 4 : 6;
+        EXPECT_EQ(node_of(px(m, 1)), IX);
+        EXPECT_EQ(node_of(-py(m, 1)), IY); // still resident in its own cell
+        EXPECT_NEAR(axis == 0 ? px(m, 1) : -py(m, 1), 6.5, 1e-14);
+        EXPECT_EQ(m.sg.NPCELL(IX, IY, 1), 1);
+    }
+}
+
 TEST(Move, ImmobileSetStaysButDecaysAndIsCounted) {
     auto t = flow_grid(0.5, 0.5);
     Model& m = t->m();
