@@ -150,21 +150,27 @@ TEST(Move, ImmobileSetStaysButDecaysAndIsCounted) {
 }
 
 TEST(Move, DecayAndRetardationUseTheCellTheMoveStartedIn) {
-    // nonlinear sorption: the factors of cell (4,4) apply, not those of (5,4)
-    auto t = flow_grid(0.8, 0);
+    // Freundlich sorption S = EKF*C^0.5 with RHOBP*EKF*XNF = 1: at C = 4 RFD = 1.5 and
+    // RFC = 2, at C = 1 RFD = 2 and RFC = 3. A particle moving from a cell at 4 into
+    // one at 1 is slowed by 1.5 and decays by exp(-DECAY*TIMV*2/1.5).
+    auto t = flow_grid(0.6, 0);
     Model& m = t->m();
     m.set.IREACT(1) = 2;
-    m.set.DECAY(1) = 0.1;
+    m.set.XNF(1) = 0.5;
+    m.set.XNFM1(1) = -0.5;
+    m.set.FRFAC(1) = 1.0;
+    m.set.CLAST(1) = 1.0e-15;
+    m.set.DECAY(1) = 0.3;
+    test::fill_conc(m, 1, 1.0);
+    m.sg.CONC(4, 4, 1) = 4.0;
     put_particle(m, 1, 1, 4.3, 4.0, false, 5, 1.0);
     start_step(m);
-    m.sg.DECF(4, 4, 1) = 0.5;
-    m.sg.DECF(5, 4, 1) = 0.25;
-    m.sg.RFD(4, 4, 1) = 2.0;
-    m.sg.RFD(5, 4, 1) = 4.0;
+    EXPECT_DOUBLE_EQ(m.sg.RFD(4, 4, 1), 1.5);
+    EXPECT_DOUBLE_EQ(m.sg.DECF(5, 4, 1), std::exp(-0.3 * 3 / 2));
     move_set(m, 1);
     EXPECT_DOUBLE_EQ(px(m, 1), 4.7);
-    EXPECT_EQ(m.pt.PCONC(1, 1, 1), 0.5);
-    EXPECT_EQ(m.sg.SUMC(5, 4, 1), 0.5);
+    EXPECT_DOUBLE_EQ(m.pt.PCONC(1, 1, 1), std::exp(-0.3 * 2 / 1.5));
+    EXPECT_DOUBLE_EQ(m.sg.SUMC(5, 4, 1), std::exp(-0.3 * 2 / 1.5));
 
     // linear sorption: the set's decay over the move, no per-cell retardation
     auto u = flow_grid(0.8, 0);
