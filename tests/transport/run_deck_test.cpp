@@ -94,10 +94,10 @@ TEST(RunDeck, UniformFlowThroughASubgridKeepsTheParticleCount) {
         EXPECT_EQ(seen[s].NPTM, 160) << "step " << s + 1;
         EXPECT_EQ(seen[s].empty_cells, 0) << "step " << s + 1;
     }
-    // the particles did travel: about 19 cells in the run
     EXPECT_EQ(dir.read("tarnix.out").find("NUMBER OF CELLS WITH ZERO PARTICLES"),
               std::string::npos);
-    EXPECT_GT(model->run.NMOV, 10);
+    // the particles did travel, some twenty cells in 48 moves
+    EXPECT_EQ(model->run.NMOV, 12);
 }
 
 // Injection at the centre of a closed aquifer drained by weak leakage: no
