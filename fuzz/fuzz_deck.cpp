@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 using namespace tarnix;
@@ -12,7 +13,10 @@ using namespace tarnix;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static std::string sink;
     sink.clear();
-    auto m = make_model();
+    // one model for the whole campaign, made fresh in place for every input
+    static Model* m = new Model();
+    m->~Model();
+    new (m) Model();
     m->io.memory = &sink;
     m->io.input.assign(std::string(reinterpret_cast<const char*>(data), size), "input.dat");
     m->io.listing.capture(&sink, "tarnix.out");

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 using namespace tarnix;
@@ -33,7 +34,10 @@ void bounded_veldsp(Model& m, int kpsel) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static std::string sink;
     sink.clear();
-    auto m = make_model();
+    // one model for the whole campaign, made fresh in place for every input
+    static Model* m = new Model();
+    m->~Model();
+    new (m) Model();
     m->io.memory = &sink;
     Operations ops = simulator_operations();
     ops.RDDECK = bounded_deck;
