@@ -6,6 +6,7 @@
 #include "chemistry/chemistry.hpp"
 #include "driver/deck_reader.hpp"
 #include "driver/final_grids.hpp"
+#include "driver/progress.hpp"
 #include "flow/flow.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
@@ -112,6 +113,7 @@ void run_periods(Model& m, const Operations& ops) {
                 }
                 ops.VELDSP(m, drv.KPSEL);
                 ops.MOVPTS(m);
+                progress_update(m);
                 if (drv.TSTART + t.PERLEN <= t.SUMT) break;
                 if (N >= run.NTIM) break;
                 run.N = N + 1;
@@ -163,11 +165,14 @@ int run_in_directory(const std::string& dir) {
     Model& m = *model;
     m.io.dir = dir;
     Status status = Status::Normal;
+    progress_begin(m);
     try {
         run(m, simulator_operations());
+        progress_end(m);
         close_all(m);
         return int(Status::Normal);
     } catch (const Stop& stop) {
+        progress_end(m);
         std::fprintf(stderr, "tarnix: %s\n", stop.what());
         if (stop.to_listing && m.io.listing.is_open()) {
             try {
@@ -176,9 +181,11 @@ int run_in_directory(const std::string& dir) {
         }
         status = stop.status;
     } catch (const std::bad_alloc&) {
+        progress_end(m);
         std::fprintf(stderr, "tarnix: out of memory\n");
         status = Status::Simulation;
     } catch (const std::exception& e) {
+        progress_end(m);
         std::fprintf(stderr, "tarnix: internal error: %s\n", e.what());
         status = Status::Simulation;
     }

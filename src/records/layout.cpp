@@ -113,10 +113,12 @@ Layout::Layout(std::string_view text) : text_(text) {
         }
         ++p;
         if (c == 'X') {
+            if (count > 1000) bad_layout(text, "too many blanks");
             items_.push_back({Op::X, false, has_count ? count : 1});
             continue;
         }
         if (c == 'P') {
+            if (count > 40) bad_layout(text, "scale factor too large");
             items_.push_back({Op::P, false, has_count ? count : 0});
             continue;
         }
@@ -154,6 +156,7 @@ Layout::Layout(std::string_view text) : text_(text) {
         } else if (op == Op::F || op == Op::E) {
             bad_layout(text, "decimals expected");
         }
+        if (field.w > 255 || field.d > 40) bad_layout(text, "field too wide");
         if (has_count && count != 1) {
             int o = int(items_.size());
             items_.push_back({Op::Open, true, count});
@@ -299,7 +302,7 @@ void put_e(char* dst, int w, int d, int scale, double v) {
     if (not_finite(dst, w, v)) return;
     char digits[64];
     int sig = scale > 0 ? d + 1 : d + scale; // significant digits written
-    if (sig < 1 || sig > 40 || d > 40) {
+    if (sig < 1 || sig > 41 || d > 40 || scale > d + 1) {
         stars(dst, w);
         return;
     }

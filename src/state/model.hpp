@@ -297,6 +297,9 @@ struct Driver {
     double DT;     //!< length of the current time step (s)
     double IPRT;   //!< N mod NPNT as a real; 1.0 at the start of every period
     int KPSEL;     //!< particle set governing velocities and stability in this step
+    bool progress;         //!< a progress line is shown (standard error is a terminal)
+    double progress_start; //!< wall-clock time at the start of the run (s)
+    double progress_shown; //!< wall-clock time of the last progress line (s); < 0 none
 };
 
 // The files of a run.

@@ -74,6 +74,7 @@ TEST(FieldOutput, EveryRuleAndCorner) {
         {'E', 8, 3, 0, -12.5, "********"},
         {'E', 12, 5, 0, -0.0, " 0.00000E+00"},
         {'E', 12, 5, 0, inf, "    Infinity"},
+        {'E', 5, 0, 2, 1.5, "*****"}, // a scale factor beyond the digits (found by fuzzing)
         {'E', 12, 5, 0, -inf, "   -Infinity"},
         {'E', 5, 2, 0, inf, "*****"},
         {'G', 12, 4, 0, 156.25, "   156.2    "},
