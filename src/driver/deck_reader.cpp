@@ -1,8 +1,91 @@
-// Placeholder until this operation is built.
+// The deck reader. Before the first pumping period it reads the whole input deck:
+// the run's control values, the aquifer maps, wells and codes, the initial
+// concentrations and microbial mass, echoing everything to the listing and
+// checking the maps for inconsistencies. At the start of every later period it
+// reads the short group of records that keeps or redefines the time steps, the
+// pumpage and the print options. Both end with the time-step table of the period.
 #include "driver/deck_reader.hpp"
+
+#include "chemistry/chemistry.hpp"
+#include "driver/deck_parts.hpp"
+#include "records/layout.hpp"
 
 namespace tarnix {
 
-void RDDECK(Model&) {}
+namespace deck {
+
+namespace {
+
+const Layout fmt_steady_title("('1' 15X 'STEADY-STATE FLOW' / / 5X 'TIME INTERVALS (IN SEC) FOR "
+                              "SOLUTE-TRANSPORT SIMULATION')");
+const Layout fmt_transient_title("('1' 'TIME INTERVALS (IN SECONDS)')");
+const Layout fmt_intervals("('   ' 10G12.5)");
+const Layout
+    fmt_rf2min("('0' 'Particle Set ' I2 ' MINIMUM NONLINEAR RETARDATION' ' FACTOR FOR THIS' "
+               "' PUMPING PERIOD' / / 10X ' RF2MIN = ' 1P E12.4)");
+
+void write_intervals(Model& m) {
+    const int NTIM = m.run.NTIM;
+    if (NTIM > 0) {
+        write_fixed(m.io.listing, fmt_intervals, {Out::reals(&m.time.TIM(1), NTIM)});
+    } else {
+        write_fixed(m.io.listing, fmt_intervals, {});
+    }
+}
+
+} // namespace
+
+void build_time_steps(Model& m) {
+    // reads NTIM, PINT, TINIT, TIMX, S; writes TIM, PERLEN, NPNTMV
+    auto& t = m.time;
+    auto& run = m.run;
+    for (int k = 1; k <= NTIMMAX; ++k) t.TIM(k) = 0;
+    t.PERLEN = t.PINT * 86400 * 365.25;
+    t.TIM(1) = t.TINIT;
+    if (run.NPNTMV == 0) run.NPNTMV = 999;
+    const int NTIM = run.NTIM;
+    if (m.par.S <= 0) {
+        // steady flow: the period is cut into NTIM equal transport steps
+        for (int k = 1; k <= NTIM; ++k) t.TIM(k) = t.PERLEN / NTIM;
+        write_fixed(m.io.listing, fmt_steady_title, {});
+        write_intervals(m);
+    } else {
+        // transient flow: each step is TIMX times the one before
+        for (int k = 1; k <= NTIM - 1; ++k) t.TIM(k + 1) = t.TIMX * t.TIM(k);
+        write_fixed(m.io.listing, fmt_transient_title, {});
+        write_intervals(m);
+        if (t.TINIT > t.PERLEN) warn_initial_step(m);
+    }
+}
+
+void update_rf2min(Model& m, int kp) {
+    // reads CMAX(kp) and the set's isotherm; writes RF2MIN(kp)
+    auto& set = m.set;
+    double RFD, RFC;
+    RETFAC(set, kp, set.CMAX(kp), RFD, RFC);
+    set.RF2MIN(kp) = RFD;
+    // a Freundlich exponent above 1 retards least at the lowest concentration
+    if (set.IREACT(kp) == int(Reaction::Freundlich) && set.XNFM1(kp) > 0)
+        set.RF2MIN(kp) = set.RFZERO(kp);
+}
+
+void write_rf2min(Model& m, int kp) {
+    write_fixed(m.io.listing, fmt_rf2min, {kp, m.set.RF2MIN(kp)});
+}
+
+} // namespace deck
+
+void RDDECK(Model& m) {
+    // first deck (KPER <= 1) or the redefinition records of a later period
+    if (m.run.KPER <= 1) {
+        const int control_line = deck::read_head_records(m);
+        deck::build_time_steps(m);
+        deck::read_maps(m, control_line);
+        if (m.run.ibio > 0) deck::read_biodegradation(m);
+        deck::check_nodes(m);
+    } else {
+        deck::read_redefinition(m);
+    }
+}
 
 } // namespace tarnix

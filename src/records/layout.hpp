@@ -19,8 +19,8 @@ namespace tarnix {
 class Out {
   public:
     enum class Kind : std::uint8_t { Int, Real, Text };
-    Out(int v) : kind_(Kind::Int), n_(0) { iv_ = v; }
-    Out(double v) : kind_(Kind::Real), n_(0) { dv_ = v; }
+    Out(int v) : kind_(Kind::Int), n_(scalar) { iv_ = v; }
+    Out(double v) : kind_(Kind::Real), n_(scalar) { dv_ = v; }
     // A single text value.
     Out(std::string_view s) : kind_(Kind::Text), n_(1), stride_(0), elem_(int(s.size())) {
         cp_ = s.data();
@@ -53,14 +53,15 @@ class Out {
     }
 
     Kind kind() const { return kind_; }
-    int count() const { return n_ == 0 ? 1 : n_; }
-    int int_at(int k) const { return n_ == 0 ? iv_ : ip_[k * stride_]; }
-    double real_at(int k) const { return n_ == 0 ? dv_ : dp_[k * stride_]; }
+    int count() const { return n_ == scalar ? 1 : n_; }
+    int int_at(int k) const { return n_ == scalar ? iv_ : ip_[k * stride_]; }
+    double real_at(int k) const { return n_ == scalar ? dv_ : dp_[k * stride_]; }
     std::string_view text_at(int k) const { return std::string_view(cp_ + k * stride_, elem_); }
 
   private:
+    static constexpr int scalar = -1; // n_ of a single value held here
     Kind kind_;
-    int n_; // 0: scalar value held here
+    int n_;
     int stride_ = 1;
     int elem_ = 0;
     union {

@@ -128,6 +128,8 @@ TEST(LayoutOutput, WalkingRepeatsGroupsAndRestarts) {
               " A\n    1.0   2.0   3.0   4.0   5.0   6.0   7.0   8.0   9.0  10.0\n \n");
     // fewer variables than fields: the line ends after the last one
     EXPECT_EQ(format_lines(Layout("(3I4 ' end')"), {1, 2}), "   1   2\n");
+    // an empty run of values is no value at all
+    EXPECT_EQ(format_lines(Layout("(' A' 3I4)"), {Out::ints(nullptr, 0), 5}), " A   5\n");
     // restart at the last top-level group, which starts every further line
     double twelve[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     EXPECT_EQ(
