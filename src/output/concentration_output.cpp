@@ -64,22 +64,6 @@ const Layout fmt_obs_record("(I3 F9.3 25E10.3)");
 constexpr double seconds_per_day = 86400.0;
 constexpr double seconds_per_year = 31557600.0; // 86400 * 365.25
 
-// write_fixed with the given leading values followed by two array runs (solutes,
-// populations), either of which may be empty; an empty run is left out of the
-// list altogether.
-template <class... Head>
-void write_with_runs(TextOut& f, const Layout& layout, const Out& a, int na, const Out& b, int nb,
-                     Head... head) {
-    if (na > 0 && nb > 0)
-        write_fixed(f, layout, {head..., a, b});
-    else if (na > 0)
-        write_fixed(f, layout, {head..., a});
-    else if (nb > 0)
-        write_fixed(f, layout, {head..., b});
-    else
-        write_fixed(f, layout, {head...});
-}
-
 // The nine time lines under the title of a concentration or change block.
 void write_block_header(Model& m, const Layout& title) {
     // reads N, TIM(N), SUMT, SUMTCH, IMOV; writes the listing
@@ -123,9 +107,9 @@ void write_profile(Model& m) {
     constexpr int plane = NMXMAX * NMYMAX; // distance between solute (population) planes
     write_fixed(out, fmt_profile_time, {m.time.SUMTCH / seconds_per_day});
     for (int ii = 1; ii <= m.grid.NMX; ++ii)
-        write_with_runs(out, fmt_profile_row, Out::reals(&sg.CONC(ii, 2, 1), m.run.nsol, plane),
-                        m.run.nsol, Out::reals(&sg.BIOM(ii, 2, 1), m.run.npop, plane), m.run.npop,
-                        ii);
+        write_fixed(out, fmt_profile_row,
+                    {ii, Out::reals(&sg.CONC(ii, 2, 1), m.run.nsol, plane),
+                     Out::reals(&sg.BIOM(ii, 2, 1), m.run.npop, plane)});
 }
 
 void write_change_maps(Model& m) {
@@ -192,10 +176,10 @@ void write_observations(Model& m, int NR) {
             obs.IYOBS(k) > g.IY2)
             write_fixed(m.io.listing, fmt_obs_outside, {});
         for (int r = 1; r <= NR; ++r)
-            write_with_runs(m.io.obs[k - 1], fmt_obs_record,
-                            Out::reals(&obs.COBS(k, r, 1), m.run.nsol, plane), m.run.nsol,
-                            Out::reals(&obs.BOBS(k, r, 1), m.run.npop, plane), m.run.npop, r,
-                            obs.TOBS(r) / seconds_per_day);
+            write_fixed(m.io.obs[k - 1], fmt_obs_record,
+                        {r, obs.TOBS(r) / seconds_per_day,
+                         Out::reals(&obs.COBS(k, r, 1), m.run.nsol, plane),
+                         Out::reals(&obs.BOBS(k, r, 1), m.run.npop, plane)});
     }
 }
 
