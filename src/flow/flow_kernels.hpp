@@ -1,0 +1,40 @@
+// Small pure pieces of the flow solver and the head printout, kept apart so that
+// they can be checked on their own.
+#pragma once
+
+#include <climits>
+#include <cmath>
+
+namespace tarnix {
+
+// Nearest whole number, halves away from zero. A value beyond the integer range,
+// or not a number (the heads of a diverged solution), gives the extreme integer of
+// its sign (NaN the negative one), which no integer field of the maps can hold, so
+// it prints as asterisks.
+inline int nearest_int(double v) {
+    if (v > -2147483648.5 && v < 2147483647.5) return int(std::round(v));
+    return v > 0 ? INT_MAX : INT_MIN;
+}
+
+// Iteration parameters of the strongly implicit procedure for an NX x NY grid:
+// M = NITP/2 values spread geometrically between 0 and 1 - 10*BMIN, where BMIN
+// follows from the smallest eigenvalue of the grid's Laplacian (pi^2/2 over the
+// squared number of nodes along the stiffer direction), listed twice; with an odd
+// NITP the last entry repeats the M-th. Writes ITPAR(1..NITP) into itpar[0..].
+// Needs 4 <= NITP (fewer cannot form the geometric spread).
+inline void sip_iteration_parameters(int NITP, int NX, int NY, double XDEL, double YDEL,
+                                     double ANFCTR, double* itpar) {
+    const int M = NITP / 2;
+    const double R = XDEL * XDEL * ANFCTR / (YDEL * YDEL);
+    const double PX = double(NX * NX) * (1 + R);
+    const double PY = double(NY * NY) * (1 + 1 / R);
+    const double P = (PX < PY) ? PY : PX;
+    const double BMIN = 4.9348022 / P;
+    for (int k = 0; k <= M - 1; ++k) {
+        itpar[k] = 1 - std::pow(10 * BMIN, double(k) / double(M - 1));
+        itpar[M + k] = itpar[k];
+    }
+    if (M >= 1) itpar[NITP - 1] = itpar[M - 1];
+}
+
+} // namespace tarnix

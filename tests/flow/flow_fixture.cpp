@@ -1,0 +1,117 @@
+#include "flow_fixture.hpp"
+
+#include "flow/flow.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace tarnix::test {
+
+void setup_aquifer(Model& m, const AquiferSpec& a, std::string* listing) {
+    auto& g = m.grid;
+    auto& pg = m.pg;
+    g.NX = a.NX;
+    g.NY = a.NY;
+    g.NXM1 = a.NX - 1;
+    g.NYM1 = a.NY - 1;
+    g.XDEL = a.XDEL;
+    g.YDEL = a.YDEL;
+    g.RDX = 1 / a.XDEL;
+    g.RDY = 1 / a.YDEL;
+    g.RDXY = g.RDX * g.RDY;
+    g.AREA = a.XDEL * a.YDEL;
+    g.NMX = a.NX;
+    g.NMY = a.NY;
+    g.IX1 = g.IY1 = 1;
+    g.IX2 = a.NX - 1;
+    g.IY2 = a.NY - 1;
+    m.par.S = a.S;
+    m.par.POROS = a.POROS;
+    m.par.RPOR = 1 / a.POROS;
+    m.par.ANFCTR = a.ANFCTR;
+    m.par.TOL = a.TOL;
+    m.run.NITP = a.NITP;
+    m.run.ITMAX = a.ITMAX;
+    m.run.KPER = 1;
+    m.run.N = 0;
+    m.run.IRDEF = 0;
+    m.run.NTIM = 100;
+    m.time.SUMT = 0;
+    m.flow.RELAX = 1.0;
+
+    auto T = [&](int i, int j) {
+        if (i <= 1 || i >= a.NX || j <= 1 || j >= a.NY) return 0.0;
+        return a.T(i, j);
+    };
+    for (int j = 2; j <= a.NY - 1; ++j) {
+        for (int i = 2; i <= a.NX - 1; ++i) {
+            const double t = T(i, j);
+            if (t == 0) continue;
+            const double te = T(i + 1, j), ts = T(i, j + 1);
+            pg.TMRX(i, j, 1) = 2 * t * te / ((t + te) * a.XDEL);
+            pg.TMRX(i, j, 2) = 2 * t * ts / ((t + ts) * a.YDEL) * a.ANFCTR;
+        }
+    }
+    for (int j = 1; j <= a.NY; ++j) {
+        for (int i = 1; i <= a.NX; ++i) {
+            pg.THCK(i, j) = (T(i, j) != 0) ? a.thickness * a.POROS : 0.0;
+            pg.WT(i, j) = (pg.THCK(i, j) != 0) ? a.WT : 0.0;
+            pg.HEAD(i, j) = pg.HEADPR(i, j) = pg.HEADIN(i, j) = pg.WT(i, j);
+        }
+    }
+    if (listing) m.io.listing.capture(listing, "tarnix.out");
+}
+
+void make_leaky(Model& m, int i, int j, double leak, double wt) {
+    auto& pg = m.pg;
+    pg.LEAK(i, j) = leak;
+    pg.WT(i, j) = wt;
+    pg.HEAD(i, j) = pg.HEADPR(i, j) = pg.HEADIN(i, j) = wt;
+}
+
+void flow_step(Model& m, double dt) {
+    m.run.N = m.run.N + 1;
+    m.time.TIM(m.run.N) = dt;
+    m.time.SUMT = m.time.SUMT + dt;
+    SIPFLO(m);
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return out;
+}
+
+double value_after(const std::string& text, const std::string& label) {
+    std::size_t at = text.find(label);
+    if (at == std::string::npos) throw std::runtime_error("no line with " + label);
+    return std::strtod(text.c_str() + at + label.size(), nullptr);
+}
+
+double theis_well_function(double u) {
+    if (u <= 1) {
+        // W(u) = -gamma - ln u + sum_{n>=1} (-1)^(n+1) u^n / (n n!)
+        double sum = -0.57721566490153286 - std::log(u);
+        double term = 1; // (-1)^(n+1) u^n / n!
+        for (int n = 1; n <= 60; ++n) {
+            term = (n == 1) ? u : -term * u / n;
+            sum += term / n;
+            if (std::fabs(term / n) < 1e-17 * std::fabs(sum)) break;
+        }
+        return sum;
+    }
+    // E1(u) = e^-u / (u + 1 - 1/(u + 3 - 4/(u + 5 - 9/(u + 7 - ...)))), evaluated
+    // from a deep enough tail upwards
+    double f = 0;
+    for (int k = 60; k >= 1; --k) f = double(k) * double(k) / (u + 2 * k + 1 - f);
+    return std::exp(-u) / (u + 1 - f);
+}
+
+} // namespace tarnix::test
