@@ -5,7 +5,7 @@ BUILD   ?= build
 EXAMPLE ?= pumping-test
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test clean
+.PHONY: all build run test verification-doc clean
 
 all: build
 
@@ -24,6 +24,13 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Reruns the verification cases and rewrites docs/verification.md from their figures.
+verification-doc: build
+	rm -f $(BUILD)/verification.tsv
+	cd $(BUILD) && TARNIX_VERIFICATION_OUT=$(CURDIR)/$(BUILD)/verification.tsv ctest -L verification -j $(JOBS)
+	python3 tools/verification_table.py $(BUILD)/verification.tsv docs/verification.md
+	@echo "written: docs/verification.md"
 
 clean:
 	rm -rf $(BUILD) run

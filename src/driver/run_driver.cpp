@@ -7,6 +7,7 @@
 #include "driver/deck_reader.hpp"
 #include "driver/final_grids.hpp"
 #include "driver/progress.hpp"
+#include "driver/result_files.hpp"
 #include "flow/flow.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
@@ -50,13 +51,20 @@ const Operations& simulator_operations() {
     return ops;
 }
 
+void open_result_file(Model& m, TextOut& f, const char* name) {
+    if (m.io.memory)
+        f.capture(m.io.memory, name);
+    else
+        f.open(in_dir(m, name), name);
+}
+
 void open_start_files(Model& m) {
     auto& io = m.io;
     // input.dat first: a missing deck ends the run before anything is written
     io.input.open(in_dir(m, "input.dat"), "input.dat");
-    io.listing.open(in_dir(m, "tarnix.out"), "tarnix.out");
-    io.profile.open(in_dir(m, "bioprof.out"), "bioprof.out");
-    io.head.open(in_dir(m, "biohead.out"), "biohead.out");
+    open_result_file(m, io.listing, "tarnix.out");
+    open_result_file(m, io.profile, "bioprof.out");
+    open_result_file(m, io.head, "biohead.out");
 }
 
 void prepare_run(Model& m, const Operations& ops) {
@@ -64,13 +72,13 @@ void prepare_run(Model& m, const Operations& ops) {
     auto& io = m.io;
     write_fixed(io.profile, fmt_profile_header, {});
     for (int k = 1; k <= clamp_count(run.NUMOBS, NOBSMAX); ++k) {
-        io.obs[k - 1].open(in_dir(m, obs_names[k - 1]), obs_names[k - 1]);
+        open_result_file(m, io.obs[k - 1], obs_names[k - 1]);
         write_fixed(io.obs[k - 1], fmt_obs_header, {k, m.obs.IXOBS(k), m.obs.IYOBS(k)});
     }
     for (int ks = 1; ks <= clamp_count(run.nsol, NSOLMAX); ++ks)
-        io.con[ks - 1].open(in_dir(m, con_names[ks - 1]), con_names[ks - 1]);
+        open_result_file(m, io.con[ks - 1], con_names[ks - 1]);
     for (int p = 1; p <= clamp_count(run.npop, NPOPMAX); ++p)
-        io.pop[p - 1].open(in_dir(m, pop_names[p - 1]), pop_names[p - 1]);
+        open_result_file(m, io.pop[p - 1], pop_names[p - 1]);
     // KPER is still 0: the last set's generation prints the initial concentrations
     for (int kp = 1; kp <= run.npset; ++kp) ops.GENPT(m, kp);
 }

@@ -313,6 +313,7 @@ struct Files {
     TextOut pop[NPOPMAX];         //!< biopop1.out ...
     TextOut vel;                  //!< biovel.out, opened at its first use
     std::string dir;              //!< folder of the run ("" = working directory)
+    std::string* memory = nullptr; //!< when set, every result file is collected here instead
 };
 
 struct Model {

@@ -7,6 +7,8 @@
 // velocities in the listing and in the velocity file biovel.out.
 #include "velocity/velocity.hpp"
 
+#include "driver/result_files.hpp"
+
 #include "records/layout.hpp"
 #include "velocity/velocity_internal.hpp"
 
@@ -170,9 +172,7 @@ void write_velocity_file(Model& m) {
     auto& io = m.io;
     if (!m.vel.vel_file_open) {
         // a file handed over already open (a test's capture) is kept
-        if (!io.vel.is_open())
-            io.vel.open(io.dir.empty() ? std::string("biovel.out") : io.dir + "/biovel.out",
-                        "biovel.out");
+        if (!io.vel.is_open()) open_result_file(m, io.vel, "biovel.out");
         m.vel.vel_file_open = true;
     }
     write_fixed(io.vel, fmt_file_header,

@@ -95,23 +95,4 @@ double value_after(const std::string& text, const std::string& label) {
     return std::strtod(text.c_str() + at + label.size(), nullptr);
 }
 
-double theis_well_function(double u) {
-    if (u <= 1) {
-        // W(u) = -gamma - ln u + sum_{n>=1} (-1)^(n+1) u^n / (n n!)
-        double sum = -0.57721566490153286 - std::log(u);
-        double term = 1; // (-1)^(n+1) u^n / n!
-        for (int n = 1; n <= 60; ++n) {
-            term = (n == 1) ? u : -term * u / n;
-            sum += term / n;
-            if (std::fabs(term / n) < 1e-17 * std::fabs(sum)) break;
-        }
-        return sum;
-    }
-    // E1(u) = e^-u / (u + 1 - 1/(u + 3 - 4/(u + 5 - 9/(u + 7 - ...)))), evaluated
-    // from a deep enough tail upwards
-    double f = 0;
-    for (int k = 60; k >= 1; --k) f = double(k) * double(k) / (u + 2 * k + 1 - f);
-    return std::exp(-u) / (u + 1 - f);
-}
-
 } // namespace tarnix::test

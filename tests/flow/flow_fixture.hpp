@@ -6,6 +6,7 @@
 #pragma once
 
 #include "state/model.hpp"
+#include "support/analytic.hpp"
 
 #include <functional>
 #include <string>
@@ -45,9 +46,5 @@ std::vector<std::string> split_lines(const std::string& text);
 
 // The real printed after "label" on the first line of text containing it.
 double value_after(const std::string& text, const std::string& label);
-
-// Theis well function W(u) = E1(u): its convergent series for u <= 1, a
-// continued fraction beyond.
-double theis_well_function(double u);
 
 } // namespace tarnix::test
