@@ -1,8 +1,313 @@
-// Placeholder until this operation is built.
+// Cell concentrations after a particle move. The particles carry the solutes
+// along the flow; what the flow alone does not do, the cells do: the fluid that
+// wells, recharge and leakage add or withdraw, hydrodynamic dispersion between
+// neighbouring cells (an explicit nine-point difference) and biodegradation.
+// The change of each cell, divided by its retardation, is added to the cell and
+// handed back to the particles that sit in it, and the move is booked into the
+// chemical mass balance. Cells that have lost all their particles are counted,
+// and a particle set with too many of them is regenerated.
+#include "chemistry/cell_update.hpp"
 #include "chemistry/chemistry.hpp"
+#include "records/layout.hpp"
+#include "transport/transport.hpp"
+
+#include <cmath>
 
 namespace tarnix {
 
-void CELCON(Model&, int) {}
+namespace {
+
+const Layout fmt_void_cells("('0' 5X 'NUMBER OF CELLS WITH ZERO PARTICLES  =  ' I4 5X "
+                            "'IMOV  =  ' I4 '  Particle Set ' I3 /)");
+const Layout fmt_nzcrit("('0' 5X '***   NZCRIT EXCEEDED  ---  CALL GENPT   ***' /)");
+const Layout fmt_npcell_head("('0' 2X 'NPCELL' /)");
+const Layout fmt_npcell_row("(' ' 4X 40I3)");
+const Layout fmt_inactive_conc("(' ' 5X '***CONC.GT.0.AND.THCK.EQ.0 AT NODE = ' 2I4 4X "
+                               "'CONC = ' G10.4 'ks=' I4 ' ***')");
+
+// A cell without particles is void only when nothing repopulates it: wells and
+// strongly leaky nodes are sources or sinks whose particles the mover replaces.
+constexpr double strong_leakance = 0.09;
+
+// Start of the move: the old concentrations of every solute, and no change yet.
+void save_start_of_move(Model& m) {
+    // reads CONC; writes COLD, CAVG, DCONC of every solute and subgrid cell
+    auto& g = m.grid;
+    auto& sg = m.sg;
+    for (int k = 1; k <= m.run.nsol; ++k)
+        for (int ii = 1; ii <= g.NMX; ++ii)
+            for (int jj = 1; jj <= g.NMY; ++jj) {
+                sg.COLD(ii, jj, k) = sg.CONC(ii, jj, k);
+                sg.CAVG(ii, jj, k) = sg.CONC(ii, jj, k);
+                sg.DCONC(ii, jj, k) = 0.0;
+            }
+}
+
+// Reports the void cells of set kp and asks for its regeneration when there are
+// more than NZCRIT of them.
+void report_void_cells(Model& m, int kp, int k2, int nvoid) {
+    // reads NPCELL, IMOV, NZCRIT; writes REGEN(kp) and the listing
+    auto& g = m.grid;
+    auto& out = m.io.listing;
+    if (nvoid > 0) write_fixed(out, fmt_void_cells, {nvoid, m.run.IMOV, kp});
+    if (nvoid > m.run.NZCRIT) {
+        m.set.REGEN(kp) = 99.0;
+        write_fixed(out, fmt_nzcrit, {});
+        write_free(out, {kp, k2});
+        write_fixed(out, fmt_npcell_head, {});
+        for (int jj = 1; jj <= g.NMY; ++jj)
+            write_fixed(out, fmt_npcell_row, {Out::ints(&m.sg.NPCELL(1, jj, kp), g.NMX)});
+    }
+}
+
+// New cell concentrations of every solute: the mean of the particles counted in
+// the cell during the move, and the time-centred value at which dispersion,
+// sorption and biodegradation are evaluated.
+void average_particles(Model& m) {
+    // reads SUMC, NPCELL, COLD, THCK, REC, LEAK; writes CONC, CAVG, REGEN, the listing
+    auto& g = m.grid;
+    auto& pg = m.pg;
+    auto& sg = m.sg;
+    for (int k2 = 1; k2 <= m.run.nsol; ++k2) {
+        int kc2 = 0;
+        const int kp2 = set_of_solute(m, k2, &kc2);
+        int nvoid = 0;
+        for (int ii = 1; ii <= g.NMX; ++ii) {
+            const int ix = g.IX1 + ii - 1;
+            for (int jj = 1; jj <= g.NMY; ++jj) {
+                const int iy = g.IY1 + jj - 1;
+                if (pg.THCK(ix, iy) == 0.0) continue;
+                const int NP = sg.NPCELL(ii, jj, kp2);
+                if (NP > 0) {
+                    sg.CONC(ii, jj, k2) = sg.SUMC(ii, jj, k2) / NP;
+                    const double c = 0.5 * (sg.CONC(ii, jj, k2) + sg.COLD(ii, jj, k2));
+                    sg.CAVG(ii, jj, k2) = c < 0.0 ? 0.0 : c;
+                } else {
+                    // the cell keeps its old value (CONC = CAVG = COLD since the start)
+                    if (pg.REC(ix, iy) == 0.0 && pg.LEAK(ix, iy) <= strong_leakance) ++nvoid;
+                }
+            }
+        }
+        if (kc2 == m.set.nconc(kp2)) report_void_cells(m, kp2, k2, nvoid);
+    }
+}
+
+// Concentration of the fluid a flux Q (per unit area, negative inflow) brings
+// into the cell: the source concentration, decayed over the half move it takes
+// to get in (the lost part is booked in DIN); an outflow leaves at the cell value.
+double entering_concentration(double Q, double CS, double C0, SoluteMove& v) {
+    if (Q < 0.0) {
+        const double CIN = v.EHALF * CS;
+        v.DIN = v.DIN + (CS - CIN) * Q * v.ATIM;
+        return CIN;
+    }
+    return C0;
+}
+
+// Immobile set: its cells change only by biodegradation.
+void degrade_immobile(Model& m, SoluteMove& v) {
+    // reads CAVG, RDEG, RPROD, THCK; writes DCONC(.,.,ks)
+    auto& g = m.grid;
+    auto& sg = m.sg;
+    const int ks = v.ks;
+    for (int ii = 1; ii <= g.NMX; ++ii) {
+        const int ix = g.IX1 + ii - 1;
+        for (int jj = 1; jj <= g.NMY; ++jj) {
+            const int iy = g.IY1 + jj - 1;
+            if (m.pg.THCK(ix, iy) == 0.0) continue;
+            double rfd = 1.0, rfc = 1.0;
+            RETFAC(m.set, v.kp, sg.CAVG(ii, jj, ks), rfd, rfc);
+            sg.DCONC(ii, jj, ks) =
+                sg.DCONC(ii, jj, ks) - (sg.RDEG(ii, jj, ks) + sg.RPROD(ii, jj, ks)) * v.TRF / rfd;
+        }
+    }
+}
+
+// Mobile set: sources and sinks, biodegradation and, with a dispersivity,
+// dispersion between neighbouring cells.
+void sources_sinks_dispersion(Model& m, SoluteMove& v) {
+    // reads CAVG, CONC, COLD, CSRC, RDEG, RPROD, THCK, HEAD, WT, LEAK, REC, RECH,
+    // DXX, DYY, DXY, DYX; writes DCONC(.,.,ks) and v.DIN
+    auto& g = m.grid;
+    auto& pg = m.pg;
+    auto& sg = m.sg;
+    auto& vel = m.vel;
+    const int ks = v.ks;
+    const int NMX = g.NMX;
+    const int NMY = g.NMY;
+    const double THALF = m.set.THALF(v.kp);
+    const bool disperse = m.par.BETA != 0.0;
+    auto C = [&](int a, int b) { return sg.CAVG(a, b, ks); };
+    for (int ii = 1; ii <= NMX; ++ii) {
+        const int ix = g.IX1 + ii - 1;
+        for (int jj = 1; jj <= NMY; ++jj) {
+            const int iy = g.IY1 + jj - 1;
+            const double b = pg.THCK(ix, iy);
+            if (b == 0.0) continue;
+            double rfd = 1.0, rfc = 1.0;
+            RETFAC(m.set, v.kp, sg.CAVG(ii, jj, ks), rfd, rfc);
+            const double TRT = v.TRF / (rfd * b);
+            double C0 = sg.CAVG(ii, jj, ks);
+            if (std::fabs(C0) < 1.0E-20) C0 = 0.0;
+
+            // fluxes per unit area, negative into the aquifer
+            const double CS = sg.CSRC(ii, jj, ks);
+            const double QLEAK = (pg.HEAD(ix, iy) - pg.WT(ix, iy)) * pg.LEAK(ix, iy);
+            const double QWELL = pg.REC(ix, iy) * g.RDXY;
+            const double QRECH = pg.RECH(ix, iy);
+            const double CLEAK = entering_concentration(QLEAK, CS, C0, v);
+            const double CWELL = entering_concentration(QWELL, CS, C0, v);
+            const double CRECH = entering_concentration(QRECH, CS, C0, v);
+            const double QT = QWELL + QLEAK + QRECH;
+
+            // Where fast decay meets net inflow, the cell's own solute decays
+            // along an exponential during the move: the geometric mean of the old
+            // and new values represents it better than their arithmetic mean.
+            double X = C0;
+            const double cnew = sg.CONC(ii, jj, ks);
+            const double cold = sg.COLD(ii, jj, ks);
+            if (THALF != 0.0 && THALF <= v.T10 && QT < 0.0 && cold > 0.0 && cnew > 0.0)
+                X = std::sqrt(cnew * cold);
+
+            const double reaction = sg.RDEG(ii, jj, ks) + sg.RPROD(ii, jj, ks);
+            sg.DCONC(ii, jj, ks) =
+                sg.DCONC(ii, jj, ks) +
+                TRT * (X * QT - QWELL * CWELL - QLEAK * CLEAK - QRECH * CRECH - reaction * b);
+
+            if (!disperse) continue;
+            // Fickian fluxes through the four faces and the cross terms of the
+            // dispersion tensor; the edge of the transport grid passes no
+            // dispersive flux.
+            const bool west = ii > 1, east = ii<NMX, north = jj> 1, south = jj < NMY;
+            const bool inner_row = north && south, inner_col = west && east;
+            const double T1 = east ? (C(ii + 1, jj) - C0) * vel.DXX(ii, jj) : 0.0;
+            const double T2 = west ? (C(ii - 1, jj) - C0) * vel.DXX(ii - 1, jj) : 0.0;
+            const double T3 = south ? (C(ii, jj + 1) - C0) * vel.DYY(ii, jj) : 0.0;
+            const double T4 = north ? (C(ii, jj - 1) - C0) * vel.DYY(ii, jj - 1) : 0.0;
+            const double T5 =
+                (inner_row && east)
+                    ? (C(ii, jj + 1) + C(ii + 1, jj + 1) - C(ii, jj - 1) - C(ii + 1, jj - 1)) *
+                          vel.DXY(ii, jj)
+                    : 0.0;
+            const double T6 =
+                (inner_row && west)
+                    ? (C(ii, jj + 1) + C(ii - 1, jj + 1) - C(ii, jj - 1) - C(ii - 1, jj - 1)) *
+                          vel.DXY(ii - 1, jj)
+                    : 0.0;
+            const double T7 =
+                (inner_col && south)
+                    ? (C(ii + 1, jj) + C(ii + 1, jj + 1) - C(ii - 1, jj) - C(ii - 1, jj + 1)) *
+                          vel.DYX(ii, jj)
+                    : 0.0;
+            const double T8 =
+                (inner_col && north)
+                    ? (C(ii + 1, jj) + C(ii + 1, jj - 1) - C(ii - 1, jj) - C(ii - 1, jj - 1)) *
+                          vel.DYX(ii, jj - 1)
+                    : 0.0;
+            sg.DCONC(ii, jj, ks) =
+                sg.DCONC(ii, jj, ks) + TRT * (T1 + T2 + T3 + T4 + T5 - T6 + T7 - T8);
+        }
+    }
+}
+
+// The change of the move applied to the cells, never below zero.
+void update_cells(Model& m, const SoluteMove& v) {
+    // reads DCONC, THCK; writes CONC(.,.,ks), RELCHG, SUMC(.,.,ks), the listing
+    auto& g = m.grid;
+    auto& sg = m.sg;
+    const int ks = v.ks;
+    for (int ii = 1; ii <= g.NMX; ++ii) {
+        const int ix = g.IX1 + ii - 1;
+        for (int jj = 1; jj <= g.NMY; ++jj) {
+            const int iy = g.IY1 + jj - 1;
+            double& c = sg.CONC(ii, jj, ks);
+            if (m.pg.THCK(ix, iy) == 0.0) {
+                if (c > 0.0) write_fixed(m.io.listing, fmt_inactive_conc, {ix, iy, c, ks});
+                c = 0.0;
+                continue;
+            }
+            const double d = sg.DCONC(ii, jj, ks);
+            sg.RELCHG(ii, jj) = c > 0.0 ? d / c : 0.0;
+            const double cn = c + d;
+            c = cn < 0.0 ? 0.0 : cn;
+            sg.SUMC(ii, jj, ks) = 0.0;
+        }
+    }
+}
+
+// The same change handed to the particles of the set that carry the solute.
+void update_particles(Model& m, const SoluteMove& v) {
+    // reads PART, DCONC, RELCHG, CONC, REC, LEAK; writes PCONC(kc,.,kp)
+    auto& g = m.grid;
+    auto& pg = m.pg;
+    auto& sg = m.sg;
+    auto& pt = m.pt;
+    const int ks = v.ks, kp = v.kp, kc = v.kc;
+    int np = m.set.NPTM(kp);
+    if (np > NPCAP) np = NPCAP;
+    for (int p = 1; p <= np; ++p) {
+        const double x = pt.PART(1, p, kp);
+        if (x == 0.0) continue; // empty slot
+        // the stored y of a particle still in its first cell is negated
+        const int ix = int(std::fabs(x) + 0.5);
+        const int iy = int(std::fabs(pt.PART(2, p, kp)) + 0.5);
+        const int ii = ix - g.IX1 + 1;
+        const int jj = iy - g.IY1 + 1;
+        if (ii < 1 || ii > g.NMX || jj < 1 || jj > g.NMY) continue; // no cell to follow
+        const bool source = pg.REC(ix, iy) != 0.0 || pg.LEAK(ix, iy) > strong_leakance;
+        double& pc = pt.PCONC(kc, p, kp);
+        pc = particle_concentration_after(pc, sg.DCONC(ii, jj, ks), sg.RELCHG(ii, jj),
+                                          sg.CONC(ii, jj, ks), source);
+    }
+}
+
+} // namespace
+
+SoluteMove solute_move(const Model& m, int ks) {
+    SoluteMove v;
+    v.ks = ks;
+    v.kp = set_of_solute(m, ks, &v.kc);
+    const int kp = v.kp;
+    const double TIMV = m.time.TIMV;
+    const double AREA = m.grid.AREA;
+    const double DECAY = m.set.DECAY(kp);
+    v.LASTKC = v.kc == m.set.nconc(kp);
+    v.ATIM = AREA * TIMV;
+    v.ATIMH = AREA * TIMV * 0.5;
+    v.T10 = 10.0 * TIMV;
+    v.ARF = AREA * m.set.RF(kp);
+    v.TDEC = TIMV * DECAY;
+    v.TRF = TIMV / m.set.RF(kp);
+    v.EDEC = DECAY != 0.0 ? std::exp(-v.TDEC) : 1.0;
+    v.EHALF = DECAY != 0.0 ? std::exp(-0.5 * v.TDEC) : 1.0;
+    v.DIN = 0.0;
+    return v;
+}
+
+void CELCON(Model& m, int ks) {
+    // reads the particle sums and counts, the flow and dispersion fields and the
+    // set's reaction parameters; writes CONC, COLD, CAVG, DCONC, RELCHG, SUMC,
+    // PCONC, NPCELL, NPOLD, RFD, RFC, DECF, the mass balance and REGEN
+    auto& set = m.set;
+    if (ks == 1) {
+        save_start_of_move(m);
+        average_particles(m);
+        // one biodegradation step for all solutes at the time-centred concentrations
+        if (m.run.ibio == 1) BIOMUL(m, m.time.TIMV, m.sg.CAVG);
+        if (m.run.ibio == 2) BIOMIN(m, m.time.TIMV, m.sg.CAVG);
+    }
+    SoluteMove v = solute_move(m, ks);
+    if (set.IMMOB(v.kp) > 0)
+        degrade_immobile(m, v);
+    else
+        sources_sinks_dispersion(m, v);
+    update_cells(m, v);
+    update_particles(m, v);
+    mass_balance_pass(m, v);
+    if (v.LASTKC) {
+        if (set.REGEN(v.kp) > 98.0) GENPT(m, v.kp);
+        set.REGEN(v.kp) = 0.0;
+    }
+}
 
 } // namespace tarnix

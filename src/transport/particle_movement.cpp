@@ -1,8 +1,307 @@
-// Placeholder until this operation is built.
+// The particle moves of one time step (method of characteristics). The step is
+// cut into NMOV moves of TIMV seconds; in each move every particle is carried
+// with the seepage velocity at its position, slowed by the retardation of its
+// set, mirrored back at the edge of the aquifer, decayed, and counted into the
+// cell it reaches. After all sets have moved, the cell concentrations are
+// updated from the particles, the observation wells are sampled and the
+// concentration printout gets its chance.
+#include "chemistry/chemistry.hpp"
+#include "output/output.hpp"
+#include "records/layout.hpp"
+#include "transport/particle_kernels.hpp"
 #include "transport/transport.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace tarnix {
 
-void MOVPTS(Model&) {}
+namespace {
+
+const Layout fmt_moves_required(
+    "('0' 10X 'NO. OF PARTICLE MOVES REQUIRED TO COMPLETE THIS TIME STEP  = ' I4 / /)");
+const Layout fmt_decay_caution("('0' 5X '*** CAUTION ***  DECAY HALF-LIFE IS LESS THAN TIMV;' / "
+                               "23X 'ACCURACY MAY BE AFFECTED' / 23X '(REDUCE TIMV BY DECREASING "
+                               "CELDIS)')");
+const Layout
+    fmt_particle_count("('0' 2X 'NP' 5X '= ' 6X I8 8X 'IMOV     = ' 6X I4 '  Particle Set ' I3)");
+const Layout fmt_table_full("('0' 5X '***   NOTE   ***' 10X 'NPTM.EQ.NPMAX --- IMOV=' I4 5X "
+                            "'PT. NO.=' I6 ' kp=' I4 5X 'CALL GENPT' /)");
+
+bool in_grid(const Model& m, int i, int j) {
+    return i >= 1 && i <= m.grid.NX && j >= 1 && j <= m.grid.NY;
+}
+
+// Effective volume of a node; nodes beyond the grid are outside the aquifer.
+double thck_at(const Model& m, int i, int j) {
+    return in_grid(m, i, j) ? m.pg.THCK(i, j) : 0.0;
+}
+
+// Mirror a coordinate that crossed into an inactive cell back about the face of
+// its cell (node N) that it crossed: 0.2 beyond the face ends 0.2 inside it.
+double reflect(double c, int N) {
+    double d = c - N;
+    if (d < 0.0) d = d + 0.5;
+    if (d > 0.0) d = d - 0.5;
+    double r = c - 2.0 * d;
+    // A point exactly on the higher face is its own mirror image and would belong
+    // to the inactive cell beyond, never to move again: keep it just inside.
+    if (r == N + 0.5) r = std::nextafter(r, double(N));
+    return r;
+}
+
+} // namespace
+
+void step_factors(Model& m) {
+    // reads TIMV, RDX, RDY, NPTPND, the per-set parameters, CONC and THCK; writes
+    // PTOFF1, PTOFF2, DXFAC, DYFAC, DECFUL, DECHLF, RFD, RFC and DECF, and the
+    // half-life caution
+    auto& set = m.set;
+    auto& pt = m.pt;
+    auto& sg = m.sg;
+    const auto& grid = m.grid;
+    const double TIMV = m.time.TIMV;
+    // slots of the replacement particles at sources
+    const PlacementPattern pp = placement_pattern(m.run.NPTPND, grid.NX, grid.NY);
+    pt.PTOFF1 = pp.PTOFF1;
+    pt.PTOFF2 = pp.PTOFF2;
+    for (int kp = 1; kp <= m.run.npset; ++kp) {
+        // displacement in cells per unit velocity, slowed by linear sorption
+        const bool immobile = set.IMMOB(kp) > 0;
+        pt.DXFAC(kp) = immobile ? 0.0 : TIMV * grid.RDX / set.RF(kp);
+        pt.DYFAC(kp) = immobile ? 0.0 : TIMV * grid.RDY / set.RF(kp);
+        const double DECAY = set.DECAY(kp);
+        pt.DECFUL(kp) = DECAY == 0.0 ? 1.0 : std::exp(-DECAY * TIMV);
+        pt.DECHLF(kp) = DECAY == 0.0 ? 1.0 : std::exp(-0.5 * DECAY * TIMV);
+        const int NS1 = first_solute(m, kp);
+        for (int ks = NS1; ks < NS1 + set_solutes(m, kp); ++ks) {
+            // printed once for each solute of the set
+            if (set.THALF(kp) > 0.0 && set.THALF(kp) < TIMV)
+                write_fixed(m.io.listing, fmt_decay_caution, {});
+            for (int jj = 1; jj <= grid.NMY; ++jj) {
+                for (int ii = 1; ii <= grid.NMX; ++ii) {
+                    sg.RFD(ii, jj, ks) = 1.0;
+                    sg.RFC(ii, jj, ks) = 1.0;
+                    sg.DECF(ii, jj, ks) = 1.0;
+                    const int IX = grid.IX1 + ii - 1, IY = grid.IY1 + jj - 1;
+                    if (set.IREACT(kp) > 1 && m.pg.THCK(IX, IY) != 0.0) {
+                        RETFAC(set, kp, sg.CONC(ii, jj, ks), sg.RFD(ii, jj, ks),
+                               sg.RFC(ii, jj, ks));
+                        // one move's decay at the cell's sorption state: exp(-DECAY*TIMV*RFC/RFD)
+                        if (DECAY != 0.0)
+                            sg.DECF(ii, jj, ks) =
+                                std::exp(-DECAY * TIMV * sg.RFC(ii, jj, ks) / sg.RFD(ii, jj, ks));
+                    }
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+enum class MoveResult { Done, TableFull };
+
+// One move of particle ip of the set of `pass`.
+MoveResult move_particle(Model& m, SetPass& pass, int ip) {
+    // reads the flow field, THCK, DECF, RFD; writes the particle, SUMC, NPCELL and,
+    // through the cell-change handling, replacements and removals
+    auto& pt = m.pt;
+    auto& sg = m.sg;
+    auto& set = m.set;
+    const auto& grid = m.grid;
+    const int kp = pass.kp;
+
+    const double x = pt.PART(1, ip, kp);
+    if (x == 0.0) return MoveResult::Done; // empty slot
+    const int IX = node_of(x);
+    const int ii = IX - grid.IX1 + 1;
+    const bool resident = pt.PART(2, ip, kp) < 0.0;
+    if (resident) pt.PART(2, ip, kp) = -pt.PART(2, ip, kp);
+    const double y = pt.PART(2, ip, kp);
+    const int IY = node_of(y);
+    const int jj = IY - grid.IY1 + 1;
+    // no water to move in; a particle cannot be found outside the subgrid, but
+    // if it were it would have no cell to be counted in
+    if (thck_at(m, IX, IY) == 0.0 || ii < 1 || ii > grid.NMX || jj < 1 || jj > grid.NMY)
+        return MoveResult::Done;
+
+    double VXP, VYP;
+    particle_velocity(m, ip, x, y, VXP, VYP);
+    double dx = VXP * pt.DXFAC(kp);
+    double dy = VYP * pt.DYFAC(kp);
+    const int NS1 = first_solute(m, kp);
+    if (set.IREACT(kp) >= 2) {
+        // nonlinear sorption retards by the cell's differential factor
+        dx = dx / sg.RFD(ii, jj, NS1);
+        dy = dy / sg.RFD(ii, jj, NS1);
+    }
+    double xn = x + dx, yn = y + dy;
+    int IXn = node_of(xn), IYn = node_of(yn);
+
+    if (thck_at(m, IXn, IYn) > 0.0) {
+        pt.PART(1, ip, kp) = xn;
+        pt.PART(2, ip, kp) = yn;
+    } else {
+        // no-flow edge of the aquifer: mirror x when the move in x alone leaves it,
+        // then y when the cell reached is still outside
+        if (thck_at(m, IXn, IY) == 0.0) {
+            xn = reflect(xn, IX);
+            IXn = node_of(xn);
+        }
+        pt.PART(1, ip, kp) = xn;
+        if (thck_at(m, IXn, IYn) == 0.0) {
+            yn = reflect(yn, IY);
+            IYn = node_of(yn);
+        }
+        pt.PART(2, ip, kp) = yn;
+    }
+
+    const int iin = IXn - grid.IX1 + 1, jjn = IYn - grid.IY1 + 1;
+    // beyond an explicit subgrid; without one, only a particle that left the grid
+    // itself (which the mirroring keeps from happening) has no cell to go to
+    const bool outside = iin < 1 || iin > grid.NMX || jjn < 1 || jjn > grid.NMY;
+    if (!outside) {
+        const bool linear = set.IREACT(kp) <= 1;
+        const double DECAY = set.DECAY(kp);
+        for (int ic = 1; ic <= set_solutes(m, kp); ++ic) {
+            const int ks = NS1 + ic - 1;
+            double& pc = pt.PCONC(ic, ip, kp);
+            // decay over the move at the factor of the cell the particle started in
+            if (DECAY != 0.0) pc = pc * (linear ? pt.DECFUL(kp) : sg.DECF(ii, jj, ks));
+            sg.SUMC(iin, jjn, ks) += pc;
+        }
+        sg.NPCELL(iin, jjn, kp) += 1;
+    }
+
+    if (IXn == IX && IYn == IY) {
+        if (resident) pt.PART(2, ip, kp) = -yn; // still in its cell of placement
+        return MoveResult::Done;
+    }
+    const Departure d{ip, IX, IY, ii, jj, IXn, IYn, iin, jjn, xn, yn, resident, outside};
+    return handle_cell_change(m, pass, d) == CellChange::TableFull ? MoveResult::TableFull
+                                                                   : MoveResult::Done;
+}
+
+// Fills vacated slots with the particles from the end of the table, so that the
+// table does not grow by the replacements of a move.
+void compact_table(Model& m, int kp, int NOLD) {
+    auto& pt = m.pt;
+    int& NNOW = pt.NNOW(kp);
+    const int nc = set_solutes(m, kp);
+    for (int n = 1; n <= NVACMAX && NNOW > NOLD; ++n) {
+        const int s = pt.IVAC(n, kp);
+        if (s <= 0) continue;
+        pt.PART(1, s, kp) = pt.PART(1, NNOW, kp);
+        pt.PART(2, s, kp) = pt.PART(2, NNOW, kp);
+        for (int ic = 1; ic <= nc; ++ic) pt.PCONC(ic, s, kp) = pt.PCONC(ic, NNOW, kp);
+        pt.ICODE(s, kp) = pt.ICODE(NNOW, kp);
+        pt.PART(1, NNOW, kp) = 0.0;
+        pt.PART(2, NNOW, kp) = 0.0;
+        for (int ic = 1; ic <= nc; ++ic) pt.PCONC(ic, NNOW, kp) = 0.0;
+        pt.ICODE(NNOW, kp) = 0;
+        NNOW = NNOW - 1;
+        pt.IVAC(n, kp) = 0;
+    }
+}
+
+} // namespace
+
+void move_set(Model& m, int kp) {
+    // reads and writes the set's particle table and counts; regenerates the set
+    // when its table is full
+    auto& pt = m.pt;
+    auto& set = m.set;
+    auto& sg = m.sg;
+    const auto& grid = m.grid;
+    SetPass pass{kp};
+    int NOLD;
+    for (;;) {
+        NOLD = set.NPTM(kp);
+        pt.NNOW(kp) = NOLD;
+        int full_at = 0;
+        // particles replaced during the pass get higher numbers and wait for the next move
+        for (int ip = 1; ip <= NOLD; ++ip) {
+            if (move_particle(m, pass, ip) == MoveResult::TableFull) {
+                full_at = ip;
+                break;
+            }
+        }
+        if (full_at == 0) break;
+
+        // no room for a replacement: regenerate the set from the present cell
+        // concentrations and move it again
+        write_fixed(m.io.listing, fmt_table_full, {m.run.IMOV, full_at, kp});
+        set.REGEN(kp) = 100.0;
+        GENPT(m, kp);
+        set.REGEN(kp) = 0.0;
+        const int NS1 = first_solute(m, kp);
+        for (int ii = 1; ii <= grid.NMX; ++ii)
+            for (int jj = 1; jj <= grid.NMY; ++jj) {
+                for (int ks = NS1; ks < NS1 + set_solutes(m, kp); ++ks) sg.SUMC(ii, jj, ks) = 0.0;
+                sg.NPCELL(ii, jj, kp) = 0;
+            }
+        // a second full table in this move skips the replacement instead
+        pass.regenerated = true;
+    }
+    if (pt.NNOW(kp) > NOLD) compact_table(m, kp, NOLD);
+    if (kp == 1) m.time.SUMTCH = m.time.SUMTCH + m.time.TIMV;
+    set.NPTM(kp) = pt.NNOW(kp);
+    write_fixed(m.io.listing, fmt_particle_count, {set.NPTM(kp), m.run.IMOV, kp});
+}
+
+namespace {
+
+// Observation-well record of solute ks for this move, if one is due.
+void record_observations(Model& m, int ks) {
+    // reads SUMTCH, CONC, BIOM; writes TOBS, COBS, BOBS
+    auto& obs = m.obs;
+    const auto& run = m.run;
+    const auto& grid = m.grid;
+    int index;
+    if (m.par.S > 0.0) {
+        // transient flow: one record per time step, at its last move
+        if (run.IMOV != run.NMOV) return;
+        index = run.N % NOBSREC;
+    } else {
+        index = run.IMOV % NOBSREC;
+    }
+    if (index <= 0) index += NOBSREC;
+    obs.TOBS(index) = m.time.SUMTCH;
+    for (int k = 1; k <= std::min(run.NUMOBS, NOBSMAX); ++k) {
+        const int ix = obs.IXOBS(k), iy = obs.IYOBS(k);
+        if (ix < grid.IX1 || ix > grid.IX2 || iy < grid.IY1 || iy > grid.IY2) continue;
+        const int ii = ix - grid.IX1 + 1, jj = iy - grid.IY1 + 1;
+        obs.COBS(k, index, ks) = m.sg.CONC(ii, jj, ks);
+        for (int p = 1; p <= std::min(run.npop, NPOPMAX); ++p)
+            obs.BOBS(k, index, p) = m.sg.BIOM(ii, jj, p);
+    }
+}
+
+} // namespace
+
+void MOVPTS(Model& m) {
+    // reads NMOV, TIMV, the flow field, CONC, BIOM, THCK and the per-set parameters;
+    // writes the particle tables, SUMC, NPCELL, NPOLD, IVAC, RFD, RFC, DECF, SUMTCH,
+    // IMOV, NPTM and the observation records
+    auto& run = m.run;
+    auto& t = m.time;
+
+    write_fixed(m.io.listing, fmt_moves_required, {run.NMOV});
+    // transport time starts at the beginning of the step
+    const double step = (run.N >= 1 && run.N <= NTIMMAX) ? t.TIM(run.N) : 0.0;
+    t.SUMTCH = t.SUMT - step;
+    step_factors(m);
+    if (run.NMOV < 1) return;
+
+    for (run.IMOV = 1; run.IMOV <= run.NMOV; ++run.IMOV) {
+        for (int kp = 1; kp <= run.npset; ++kp) move_set(m, kp);
+        for (int ks = 1; ks <= run.nsol; ++ks) CELCON(m, ks);
+        for (int ks = 1; ks <= run.nsol; ++ks) {
+            if (run.NUMOBS > 0) record_observations(m, ks);
+            if (ks == run.nsol) CONOUT(m);
+        }
+    }
+}
 
 } // namespace tarnix

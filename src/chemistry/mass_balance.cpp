@@ -1,0 +1,148 @@
+// Chemical mass balance of one solute, kept after every move: the dissolved and
+// adsorbed mass present now, and the cumulative mass that entered and left
+// through wells, diffuse recharge and discharge, leakage through the confining
+// bed and the edges of the transport subgrid, and the mass lost by decay and
+// degradation and gained by production. Inflows are booked negative in the
+// pumped sums and positive in the boundary sums; the printout turns every
+// inflow positive. A cell holds CONC*THCK*AREA of dissolved solute, THCK being
+// the saturated thickness times the porosity.
+#include "chemistry/cell_update.hpp"
+#include "chemistry/chemistry.hpp"
+
+#include <cmath>
+
+namespace tarnix {
+
+namespace {
+
+// Mass carried across the edges of an explicit transport subgrid by the flow
+// between its border cells and the primary grid outside. Water leaving or
+// entering takes the old concentration of the border cell, decayed over the
+// whole move.
+void book_subgrid_edges(Model& m, const SoluteMove& v) {
+    // reads HEAD, TMRX, COLD(.,.,ks); writes CMBIN, CMBOUT
+    auto& g = m.grid;
+    auto& pg = m.pg;
+    auto& sg = m.sg;
+    auto& mb = m.mb;
+    const int ks = v.ks;
+    const double TIMV = m.time.TIMV;
+    auto book = [&](double Q, double W, double B) {
+        const double mass = Q * W * TIMV * B * v.EDEC;
+        if (Q > 0.0) mb.CMBIN(ks) = mb.CMBIN(ks) + mass;
+        if (Q < 0.0) mb.CMBOUT(ks) = mb.CMBOUT(ks) + mass;
+    };
+    // a subgrid touching the edge of the primary grid has no node beyond that edge
+    const bool west = g.IX1 > 1, east = g.IX2 < g.NX;
+    const bool north = g.IY1 > 1, south = g.IY2 < g.NY;
+    for (int iy = g.IY1; iy <= g.IY2; ++iy) {
+        const int jj = iy - g.IY1 + 1;
+        if (west)
+            book((pg.HEAD(g.IX1 - 1, iy) - pg.HEAD(g.IX1, iy)) * pg.TMRX(g.IX1 - 1, iy, 1), g.YDEL,
+                 sg.COLD(1, jj, ks));
+        if (east)
+            book((pg.HEAD(g.IX2 + 1, iy) - pg.HEAD(g.IX2, iy)) * pg.TMRX(g.IX2, iy, 1), g.YDEL,
+                 sg.COLD(g.NMX, jj, ks));
+    }
+    for (int ix = g.IX1; ix <= g.IX2; ++ix) {
+        const int ii = ix - g.IX1 + 1;
+        if (north)
+            book((pg.HEAD(ix, g.IY1 - 1) - pg.HEAD(ix, g.IY1)) * pg.TMRX(ix, g.IY1 - 1, 2), g.XDEL,
+                 sg.COLD(ii, 1, ks));
+        if (south)
+            book((pg.HEAD(ix, g.IY2 + 1) - pg.HEAD(ix, g.IY2)) * pg.TMRX(ix, g.IY2, 2), g.XDEL,
+                 sg.COLD(ii, g.NMY, ks));
+    }
+}
+
+} // namespace
+
+void mass_balance_pass(Model& m, const SoluteMove& v) {
+    // reads CONC, COLD, CSRC, RDEG, RPROD, THCK, REC, RECH, LEAK, WT, HEAD, NPCELL,
+    // NPOLD; writes the sums of ks, SUMC(.,.,ks), NPOLD and NPCELL of the set after
+    // its last solute, and RFD, RFC, DECF(.,.,ks) of a nonlinear set
+    auto& g = m.grid;
+    auto& pg = m.pg;
+    auto& sg = m.sg;
+    auto& set = m.set;
+    auto& mb = m.mb;
+    const int ks = v.ks, kp = v.kp;
+    const double TIMV = m.time.TIMV;
+    const double AREA = g.AREA;
+    const bool decays = set.DECAY(kp) != 0.0;
+    const bool nonlinear = set.IREACT(kp) >= 2;
+    // An immobile set exchanges no mass with wells, recharge, leakage or the
+    // subgrid edges: its cell update has no source or sink terms, so booking
+    // those flows for it would only grow a false residual.
+    const bool exchanges = set.IMMOB(kp) <= 0;
+
+    mb.CMDIS(ks) = 0.0;
+    mb.CMSORB(ks) = 0.0;
+    mb.CMDCHG(ks) = 0.0;
+    double SD = 0.0, SS = 0.0;
+    for (int ii = 1; ii <= g.NMX; ++ii) {
+        const int ix = g.IX1 + ii - 1;
+        for (int jj = 1; jj <= g.NMY; ++jj) {
+            const int iy = g.IY1 + jj - 1;
+            const double b = pg.THCK(ix, iy);
+            if (b == 0.0) continue;
+            const double C = sg.CONC(ii, jj, ks);
+            const double B = sg.COLD(ii, jj, ks);
+            const double CS = sg.CSRC(ii, jj, ks);
+
+            // Decay of the dissolved and adsorbed solute present at the start of
+            // the move; with linear sorption ARF carries the adsorbed part.
+            if (decays) {
+                double DM = (1.0 - v.EDEC) * B;
+                if (nonlinear) DM = DM + (1.0 - v.EDEC) * SORBED(set, kp, B) * set.RHOBP;
+                mb.CMDEC(ks) = mb.CMDEC(ks) - DM * b * v.ARF;
+            }
+            mb.CMDEG(ks) = mb.CMDEG(ks) - TIMV * sg.RDEG(ii, jj, ks) * b * AREA;
+            mb.CMPROD(ks) = mb.CMPROD(ks) - TIMV * sg.RPROD(ii, jj, ks) * b * AREA;
+            sg.SUMC(ii, jj, ks) = 0.0;
+            SD = SD + C * b;
+            if (nonlinear) SS = SS + SORBED(set, kp, C) * b;
+
+            if (exchanges) {
+                // Water leaving the cell carries the new concentration in the
+                // share of particles that were already there and the old one in
+                // the share that arrived or was replaced during the move.
+                const int np = sg.NPCELL(ii, jj, kp);
+                const double FR = np > 0 ? double(sg.NPOLD(ii, jj, kp)) / double(np) : 0.0;
+                const double COUT = (1.0 - FR) * B + FR * C;
+                const double Qw = pg.REC(ix, iy);
+                if (Qw > 0.0) mb.CMPOUT(ks) = mb.CMPOUT(ks) + TIMV * Qw * COUT;
+                if (Qw < 0.0) mb.CMPIN(ks) = mb.CMPIN(ks) + Qw * CS * TIMV;
+                const double Qr = pg.RECH(ix, iy);
+                if (Qr > 0.0) mb.CMPOUT(ks) = mb.CMPOUT(ks) + v.ATIMH * Qr * (C + B);
+                if (Qr < 0.0) mb.CMPIN(ks) = mb.CMPIN(ks) + Qr * CS * v.ATIM;
+                if (pg.LEAK(ix, iy) != 0.0) {
+                    const double Ql = (pg.WT(ix, iy) - pg.HEAD(ix, iy)) * pg.LEAK(ix, iy);
+                    if (Ql > 0.0) mb.CMBIN(ks) = mb.CMBIN(ks) + Ql * CS * v.ATIM;
+                    if (Ql < 0.0) mb.CMBOUT(ks) = mb.CMBOUT(ks) + Ql * v.ATIM * COUT;
+                }
+            }
+            if (v.LASTKC) {
+                sg.NPOLD(ii, jj, kp) = sg.NPCELL(ii, jj, kp);
+                sg.NPCELL(ii, jj, kp) = 0;
+            }
+            // retardation and particle decay of the next move at the new value
+            if (nonlinear) {
+                RETFAC(set, kp, C, sg.RFD(ii, jj, ks), sg.RFC(ii, jj, ks));
+                if (decays)
+                    sg.DECF(ii, jj, ks) =
+                        std::exp(-v.TDEC * sg.RFC(ii, jj, ks) / sg.RFD(ii, jj, ks));
+            }
+        }
+    }
+    if (g.ISUBG != 0 && exchanges) book_subgrid_edges(m, v);
+
+    mb.CMDIS(ks) = AREA * SD;
+    mb.CMSORB(ks) = (set.DK(kp) * SD + SS) * set.RHOB / m.par.POROS * AREA;
+    mb.CMDCHG(ks) = mb.CMDIS(ks) - mb.CMDIS0(ks);
+    mb.CMSCHG(ks) = mb.CMDCHG(ks) + mb.CMSORB(ks) - mb.CMSRB0(ks);
+    mb.CMDEC(ks) = mb.CMDEC(ks) + v.DIN;
+    mb.CMNET(ks) = mb.CMBIN(ks) + mb.CMBOUT(ks) - mb.CMPIN(ks) - mb.CMPOUT(ks);
+}
+
+} // namespace tarnix

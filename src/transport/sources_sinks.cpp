@@ -1,0 +1,179 @@
+// Particles at sources and sinks. Where water enters the aquifer (injection
+// wells, leakage into the aquifer, the inflow side of the transport subgrid) a
+// resident particle that leaves its cell is replaced, so the cell never empties;
+// the new particle carries the cell's concentration, i.e. the water just
+// entered. A particle leaving a withdrawal cell is always replaced (the water
+// drawn toward the well keeps the cell populated), and particles arriving at a
+// sink are taken out with the pumped or leaking water, up to the cell's count of
+// the previous move. Particles leaving the subgrid are removed.
+#include "records/layout.hpp"
+#include "transport/particle_kernels.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnix {
+
+namespace {
+
+const Layout
+    fmt_replacement_skipped("('0' 5X '***   NOTE   ***' 10X 'NPTM.EQ.NPMAX AFTER GENPT --- "
+                            "REPLACEMENT SKIPPED, IMOV=' I4 ' kp=' I4)");
+
+enum class CellKind { Ordinary, Source, Sink, InflowBoundary };
+
+double qfx_at(const Model& m, int i, int j) {
+    const bool in = i >= 1 && i <= m.grid.NX && j >= 1 && j <= m.grid.NY;
+    return in ? m.pg.QFX(i, j) : 0.0;
+}
+
+double qfy_at(const Model& m, int i, int j) {
+    const bool in = i >= 1 && i <= m.grid.NX && j >= 1 && j <= m.grid.NY;
+    return in ? m.pg.QFY(i, j) : 0.0;
+}
+
+// What the cell the particle left does to the water: wells first, then strong
+// leakage by the direction of the head difference, then the outer faces of an
+// explicit subgrid across which water flows in.
+CellKind kind_of_old_cell(const Model& m, const Departure& d) {
+    const auto& pg = m.pg;
+    const auto& grid = m.grid;
+    const int IX = d.IX, IY = d.IY;
+    const double rec = pg.REC(IX, IY);
+    if (rec < 0.0) return CellKind::Source;
+    if (rec > 0.0) return CellKind::Sink;
+    if (pg.LEAK(IX, IY) >= 0.09) {
+        if (pg.WT(IX, IY) > pg.HEAD(IX, IY)) return CellKind::Source;
+        if (pg.WT(IX, IY) < pg.HEAD(IX, IY)) return CellKind::Sink;
+    }
+    if (grid.ISUBG != 0) {
+        if ((d.ii == 1 && d.iin > d.ii && qfx_at(m, IX - 1, IY) > 0.0) ||
+            (d.ii == grid.NMX && d.iin < d.ii && qfx_at(m, IX, IY) < 0.0) ||
+            (d.jj == 1 && d.jjn > d.jj && qfy_at(m, IX, IY - 1) > 0.0) ||
+            (d.jj == grid.NMY && d.jjn < d.jj && qfy_at(m, IX, IY) < 0.0))
+            return CellKind::InflowBoundary;
+    }
+    return CellKind::Ordinary;
+}
+
+// The table holds no further particle: at its declared size, and never beyond
+// its capacity.
+bool table_full(const Model& m, int NNOW) {
+    return NNOW >= std::min(m.run.NPMAX, NPCAP);
+}
+
+} // namespace
+
+void remove_particle(Model& m, int kp, int ip) {
+    // writes PART, PCONC and IVAC of set kp
+    auto& pt = m.pt;
+    pt.PART(1, ip, kp) = 0.0;
+    pt.PART(2, ip, kp) = 0.0;
+    const int nc = set_solutes(m, kp);
+    for (int ic = 1; ic <= nc; ++ic) pt.PCONC(ic, ip, kp) = 0.0;
+    // a full list leaves the slot empty until the next regeneration
+    for (int n = 1; n <= NVACMAX; ++n) {
+        if (pt.IVAC(n, kp) <= 0) {
+            pt.IVAC(n, kp) = ip;
+            return;
+        }
+    }
+}
+
+CellChange handle_cell_change(Model& m, SetPass& pass, const Departure& d) {
+    // reads REC, LEAK, WT, HEAD, QFX, QFY, CONC, DECF and the set's decay factors;
+    // writes the particle table, NNOW, SUMC, NPCELL, NPOLD and IVAC of the set
+    auto& pg = m.pg;
+    auto& sg = m.sg;
+    auto& pt = m.pt;
+    auto& set = m.set;
+    const int kp = pass.kp;
+    const int ip = d.ip;
+    const int NS1 = first_solute(m, kp);
+    const int nc = set_solutes(m, kp);
+    const bool linear = set.IREACT(kp) <= 1;
+
+    const CellKind kind = kind_of_old_cell(m, d);
+    const bool replace =
+        kind == CellKind::Sink ||
+        (d.resident && (kind == CellKind::Source || kind == CellKind::InflowBoundary));
+    if (replace) {
+        if (table_full(m, pt.NNOW(kp))) {
+            if (!pass.regenerated) return CellChange::TableFull;
+            // regenerating again in this move could not make room
+            if (!pass.skip_noted) {
+                write_fixed(m.io.listing, fmt_replacement_skipped, {m.run.IMOV, kp});
+                pass.skip_noted = true;
+            }
+        } else {
+            const int np = ++pt.NNOW(kp);
+            double x = d.IX, y = d.IY;
+            int code = 5;
+            if (kind == CellKind::Source) {
+                // the entering water takes the slot the departing particle was placed at
+                double ox, oy;
+                if (slot_offset(pt.ICODE(ip, kp), m.run.NPTPND, pt.PTOFF1, pt.PTOFF2, ox, oy)) {
+                    x = d.IX + ox;
+                    y = d.IY + oy;
+                    code = pt.ICODE(ip, kp);
+                }
+            } else if (kind == CellKind::InflowBoundary) {
+                // same place in the border cell as the departing particle in its new cell
+                x = d.xn - (d.IXn - d.IX);
+                y = d.yn - (d.IYn - d.IY);
+                code = 0;
+            }
+            pt.PART(1, np, kp) = x;
+            pt.PART(2, np, kp) = -y;
+            pt.ICODE(np, kp) = code;
+            for (int ic = 1; ic <= nc; ++ic) {
+                const int ks = NS1 + ic - 1;
+                const double c = sg.CONC(d.ii, d.jj, ks);
+                switch (kind) {
+                case CellKind::Sink:
+                    // counted at once, having decayed over half a move on its way in
+                    pt.PCONC(ic, np, kp) = c;
+                    sg.SUMC(d.ii, d.jj, ks) +=
+                        linear ? c * pt.DECHLF(kp) : c * std::sqrt(sg.DECF(d.ii, d.jj, ks));
+                    break;
+                case CellKind::InflowBoundary:
+                    // entered over a whole move and counted at once
+                    pt.PCONC(ic, np, kp) = linear ? c * pt.DECFUL(kp) : c * sg.DECF(d.ii, d.jj, ks);
+                    sg.SUMC(d.ii, d.jj, ks) += pt.PCONC(ic, np, kp);
+                    break;
+                default:
+                    pt.PCONC(ic, np, kp) = c;
+                    break; // counted from the next move on
+                }
+            }
+            if (kind == CellKind::Sink) {
+                sg.NPCELL(d.ii, d.jj, kp) += 1;
+                if (sg.NPOLD(d.ii, d.jj, kp) > 0) sg.NPOLD(d.ii, d.jj, kp) -= 1;
+            } else if (kind == CellKind::InflowBoundary) {
+                sg.NPCELL(d.ii, d.jj, kp) += 1;
+            }
+        }
+    }
+
+    // the departing particle: out of the subgrid, or taken out with the water of a
+    // sink that still absorbs arrivals
+    if (d.outside) {
+        remove_particle(m, kp, ip);
+        return CellChange::Done;
+    }
+    const int IXn = d.IXn, IYn = d.IYn;
+    const bool sink_arrival =
+        (pg.LEAK(IXn, IYn) > 0.09 && pg.WT(IXn, IYn) < pg.HEAD(IXn, IYn)) || pg.REC(IXn, IYn) > 0.0;
+    if (sink_arrival && sg.NPOLD(d.iin, d.jjn, kp) > 0) {
+        for (int ic = 1; ic <= nc; ++ic) {
+            const int ks = NS1 + ic - 1;
+            sg.SUMC(d.iin, d.jjn, ks) -= sg.CONC(d.iin, d.jjn, ks);
+        }
+        sg.NPCELL(d.iin, d.jjn, kp) -= 1;
+        sg.NPOLD(d.iin, d.jjn, kp) -= 1;
+        remove_particle(m, kp, ip);
+    }
+    return CellChange::Done;
+}
+
+} // namespace tarnix

@@ -1,0 +1,128 @@
+// Velocity at a particle. Within the quadrant of its cell that holds the
+// particle, the x flow varies linearly from the flow across the quadrant's x face
+// to the node value and linearly between the two bracketing rows; the y flow
+// likewise with x and y exchanged. Next to wells and strongly leaky nodes the
+// node value (a mean of the very different flows on both sides of the source)
+// is replaced by the face flow, and toward inactive cells the values of the
+// particle's own row or column are carried over, so that no flow is
+// interpolated out of cells that carry none. The flow divided by the effective
+// volume THCK of the particle's cell is its seepage velocity.
+#include "records/layout.hpp"
+#include "transport/particle_kernels.hpp"
+
+#include <cmath>
+
+namespace tarnix {
+
+namespace {
+
+const Layout fmt_quadrant_warning(
+    "('0' 5X '*** WARNING ***     QUADRANT NOT LOCATED FOR PT. NO. ' I5 ' , IN CELL ' 2I4)");
+
+// Primary-grid values with the grid's surroundings reading as zero flow and as
+// cells outside the aquifer.
+struct GridView {
+    const PrimaryGrid& pg;
+    int NX, NY;
+    bool inside(int i, int j) const { return i >= 1 && i <= NX && j >= 1 && j <= NY; }
+    double get(const PrimaryReal& a, int i, int j) const { return inside(i, j) ? a(i, j) : 0.0; }
+    bool active(int i, int j) const { return get(pg.THCK, i, j) != 0.0; }
+    // a well or strong leakage at the node; `strict` for particles on the node's lines
+    bool source(int i, int j, bool strict) const {
+        if (!inside(i, j)) return false;
+        const double leak = pg.LEAK(i, j);
+        return pg.REC(i, j) != 0.0 || (strict ? leak > 0.09 : leak >= 0.09);
+    }
+};
+
+} // namespace
+
+bool interpolate_velocity(const PrimaryGrid& pg, int NX, int NY, double x, double y, double& VXP,
+                          double& VYP) {
+    const GridView g{pg, NX, NY};
+    VXP = 0.0;
+    VYP = 0.0;
+    const int IX = node_of(x);
+    const int IY = node_of(y);
+    const double DX = x - IX;
+    const double DY = y - IY;
+    if (std::isnan(DX) || std::isnan(DY) || IX < 0 || IY < 0) return false;
+    const double thck = g.get(pg.THCK, IX, IY);
+    if (thck == 0.0) return true; // no water to move in
+
+    if (DX == 0.0 && DY == 0.0) {
+        VXP = g.get(pg.VX, IX, IY) / thck;
+        VYP = g.get(pg.VY, IX, IY) / thck;
+        return true;
+    }
+
+    // quadrant: a zero offset counts as positive
+    const int sx = DX < 0.0 ? -1 : 1;
+    const int sy = DY < 0.0 ? -1 : 1;
+    const int IXo = IX + sx, IYo = IY + sy;
+    const int I1 = static_cast<int>(x), J1 = static_cast<int>(y);
+
+    // node and face values of the particle's own row (column) and of the other
+    // row (column) of the quadrant
+    double xnode_own = g.get(pg.VX, IX, IY), xnode_oth = g.get(pg.VX, IX, IYo);
+    double xface_own = g.get(pg.QFX, I1, IY), xface_oth = g.get(pg.QFX, I1, IYo);
+    double ynode_own = g.get(pg.VY, IX, IY), ynode_oth = g.get(pg.VY, IXo, IY);
+    double yface_own = g.get(pg.QFY, IX, J1), yface_oth = g.get(pg.QFY, IXo, J1);
+
+    const bool V_active = g.active(IX, IYo);
+    const bool H_active = g.active(IXo, IY);
+    const bool G_active = g.active(IXo, IYo);
+
+    // At a source the node value averages the flows on both sides of the source;
+    // toward the particle's side the face flow is the better value, where the
+    // cells across the face and beyond the node both carry flow.
+    if (DX == 0.0) {
+        // on the node's column line only the y value at the node is considered
+        if (g.source(IX, IY, true) && V_active && g.active(IX, IY - sy)) ynode_own = yface_own;
+    } else if (DY == 0.0) {
+        // on the node's row line only the x value at the node
+        if (g.source(IX, IY, true) && H_active && g.active(IX - sx, IY)) xnode_own = xface_own;
+    } else {
+        if (g.source(IX, IYo, false) && G_active && g.active(IX - sx, IYo)) xnode_oth = xface_oth;
+        if (g.source(IX, IY, false) && H_active && g.active(IX - sx, IY)) xnode_own = xface_own;
+        if (g.source(IX, IY, false) && V_active && g.active(IX, IY - sy)) ynode_own = yface_own;
+        if (g.source(IXo, IY, false) && G_active && g.active(IXo, IY - sy)) ynode_oth = yface_oth;
+    }
+
+    // toward inactive cells the particle's own row (column) values are carried over
+    if (!V_active) xnode_oth = xnode_own;
+    if (!H_active) ynode_oth = ynode_own;
+    if (!V_active || !H_active || !G_active) {
+        xface_oth = xface_own;
+        yface_oth = yface_own;
+    }
+
+    // corners: x values of rows J1 (T1, T2) and J2 (T3, T4) from left to right,
+    // y values of columns I1 (T5, T7) and I2 (T6, T8) from top to bottom
+    const bool row1_own = sy > 0, col1_own = sx > 0;
+    const double xn1 = row1_own ? xnode_own : xnode_oth, xf1 = row1_own ? xface_own : xface_oth;
+    const double xn2 = row1_own ? xnode_oth : xnode_own, xf2 = row1_own ? xface_oth : xface_own;
+    const double yn1 = col1_own ? ynode_own : ynode_oth, yf1 = col1_own ? yface_own : yface_oth;
+    const double yn2 = col1_own ? ynode_oth : ynode_own, yf2 = col1_own ? yface_oth : yface_own;
+    const double T1 = sx < 0 ? xf1 : xn1, T2 = sx < 0 ? xn1 : xf1;
+    const double T3 = sx < 0 ? xf2 : xn2, T4 = sx < 0 ? xn2 : xf2;
+    const double T5 = sy < 0 ? yf1 : yn1, T7 = sy < 0 ? yn1 : yf1;
+    const double T6 = sy < 0 ? yf2 : yn2, T8 = sy < 0 ? yn2 : yf2;
+
+    const double ax = 2.0 * (x - I1), ay = 2.0 * (y - J1);
+    const double fx = ax - static_cast<int>(ax); // face to node across the half cell in x
+    const double fy = ay - static_cast<int>(ay);
+    const double wy = y - J1; // weight of row J2
+    const double wx = x - I1; // weight of column I2
+    VXP = ((1.0 - wy) * ((1.0 - fx) * T1 + fx * T2) + wy * ((1.0 - fx) * T3 + fx * T4)) / thck;
+    VYP = ((1.0 - wx) * ((1.0 - fy) * T5 + fy * T7) + wx * ((1.0 - fy) * T6 + fy * T8)) / thck;
+    return true;
+}
+
+void particle_velocity(Model& m, int ip, double x, double y, double& VXP, double& VYP) {
+    // reads the flow arrays of the primary grid; writes the warning line
+    if (!interpolate_velocity(m.pg, m.grid.NX, m.grid.NY, x, y, VXP, VYP))
+        write_fixed(m.io.listing, fmt_quadrant_warning, {ip, node_of(x), node_of(y)});
+}
+
+} // namespace tarnix
