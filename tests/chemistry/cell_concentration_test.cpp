@@ -49,7 +49,8 @@ TEST(CellConcentration, VoidCellsCountedOnlyWithoutWellOrStrongLeakage) {
 }
 
 // NZCRIT = 5: five void cells are reported, six also request a regeneration,
-// which waits for the set's last solute.
+// which waits for the set's last solute and then takes up the new values of all
+// its solutes.
 TEST(CellConcentration, NzcritExceededRequestsRegenerationAfterLastSolute) {
     for (int nvoid : {5, 6}) {
         SCOPED_TRACE(nvoid);
@@ -66,6 +67,11 @@ TEST(CellConcentration, NzcritExceededRequestsRegenerationAfterLastSolute) {
         f.particle(1, 1, 2, {1.0, 1.0});
         for (int k = 0; k < 3; ++k) f.particle(1, 2, 2, {1.0, 1.0});
         if (nvoid == 5) f.particle(1, 3, 2, {1.0, 1.0});
+        const int placed = m.set.NPTM(1);
+        m.sg.RDEG(1, 1, 2) = 0.5; // solute 2 of cell (1,1) falls to 0.5 in its own update
+        m.run.KPER = 1;
+        m.run.NPTPND = 1;
+        m.run.NPMAX = 100;
 
         CELCON(m, 1);
         std::string expected =
@@ -86,9 +92,19 @@ TEST(CellConcentration, NzcritExceededRequestsRegenerationAfterLastSolute) {
             EXPECT_EQ(m.set.REGEN(1), 0.0);
         }
         EXPECT_EQ(f.flushed_listing(), expected);
+        EXPECT_EQ(m.set.NPTM(1), placed); // nothing regenerated before the last solute
         CELCON(m, 2);
         EXPECT_EQ(m.set.REGEN(1), 0.0); // consumed after the last solute
         EXPECT_EQ(f.flushed_listing(), expected);
+        if (nvoid == 6) {
+            // regenerated once, one particle per cell carrying both updated solutes
+            ASSERT_EQ(m.set.NPTM(1), 12);
+            EXPECT_EQ(f.pconc(1, 1), 1.0);
+            EXPECT_EQ(f.pconc(2, 1), 0.5);
+            EXPECT_EQ(f.pconc(1, 12), 0.0); // a void cell kept its value, 0
+        } else {
+            EXPECT_EQ(m.set.NPTM(1), placed);
+        }
     }
 }
 
