@@ -3,7 +3,7 @@
 #               and draws its pictures
 #   make test   builds tarnix and runs every test
 BUILD   ?= build
-EXAMPLE ?= pumping-test
+EXAMPLE ?= biodegradation-plume
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all build run test verification-doc clean

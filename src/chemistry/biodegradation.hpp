@@ -1,0 +1,35 @@
+// Biodegradation of one cell over one particle move, as a kernel of plain values so
+// that the rate laws can be checked on their own, and the check that every process
+// names solutes and populations the run has.
+#pragma once
+
+#include "state/model.hpp"
+
+namespace tarnix {
+
+// The two rate laws, equal to the deck's ibio codes.
+enum class MonodLaw : int {
+    Multiplicative = 1, // every substrate term multiplies the rate
+    Minimum = 2,        // the most limiting substrate or nutrient term governs
+};
+
+// What one subgrid cell brings to a biodegradation step and takes away from it.
+struct BioCell {
+    Array1<double, NSOLMAX> C;     //!< time-centred concentrations of the move (mg/L)
+    Array1<double, NPOPMAX> BIOM;  //!< microbial mass; in: start of the move, out: end
+    Array1<double, NPOPMAX> BIOM0; //!< initial microbial mass, the floor of BIOM
+    Array1<double, NSOLMAX> RDEG;  //!< out: consumption rate of each solute (mg/L/s)
+    Array1<double, NSOLMAX> RPROD; //!< out: production rate of each solute, negative (mg/L/s)
+};
+
+// Rates of every solute and the biomass at the end of the move in one cell, for
+// solutes 1..nsol and populations 1..npop, over a move of TIMV seconds.
+void degrade_cell(const Biodegradation& bio, MonodLaw law, int nsol, int npop, double TIMV,
+                  BioCell& cell);
+
+// Stops the run (input status) when a process, inhibitor or nutrient names a solute
+// outside 1..nsol or a population outside 1..npop, or a list is longer than its
+// capacity: the kernel would otherwise read and write beyond its arrays.
+void check_biodegradation_indices(const Biodegradation& bio, int nsol, int npop);
+
+} // namespace tarnix
