@@ -10,6 +10,7 @@
 #include "driver/result_files.hpp"
 #include "flow/flow.hpp"
 #include "records/layout.hpp"
+#include "records/run_timing.hpp"
 #include "records/stop.hpp"
 #include "transport/transport.hpp"
 #include "velocity/velocity.hpp"
@@ -92,7 +93,8 @@ void run_periods(Model& m, const Operations& ops) {
     for (int period = 1; period <= run.NPMP; ++period) {
         if (run.KPER >= 2) {
             drv.TSTART = drv.TSTART + t.PERLEN; // the length of the period just finished
-            ops.RDDECK(m);                      // redefinition records, new PERLEN and TIM
+            timing::Scope input(timing::Phase::Input);
+            ops.RDDECK(m); // redefinition records, new PERLEN and TIM
         }
         drv.IPRT = 1.0;
         run.N = 1;
@@ -106,8 +108,14 @@ void run_periods(Model& m, const Operations& ops) {
                 if (run.NPNT > 0) drv.IPRT = double(N % run.NPNT);
                 t.SUMT = t.SUMT + drv.DT;
                 run.ILAST = (t.SUMT >= drv.TSTART + t.PERLEN) ? 1 : 0;
-                ops.SIPFLO(m);
-                if (run.ILAST == 1 || drv.IPRT == 0.0 || N == run.NTIM) ops.HEDOUT(m);
+                {
+                    timing::Scope flow(timing::Phase::Flow);
+                    ops.SIPFLO(m);
+                }
+                if (run.ILAST == 1 || drv.IPRT == 0.0 || N == run.NTIM) {
+                    timing::Scope output(timing::Phase::Output);
+                    ops.HEDOUT(m);
+                }
                 // the mobile set with the smallest retardation governs the moves
                 drv.KPSEL = 1;
                 double rmin = 1.0E4;
@@ -119,8 +127,11 @@ void run_periods(Model& m, const Operations& ops) {
                         drv.KPSEL = kp;
                     }
                 }
-                ops.VELDSP(m, drv.KPSEL);
-                ops.MOVPTS(m);
+                {
+                    timing::Scope velocity(timing::Phase::Velocity);
+                    ops.VELDSP(m, drv.KPSEL);
+                }
+                ops.MOVPTS(m); // times its moves, cell updates and output itself
                 progress_update(m);
                 if (drv.TSTART + t.PERLEN <= t.SUMT) break;
                 if (N >= run.NTIM) break;
@@ -135,9 +146,13 @@ void run(Model& m, const Operations& ops) {
     open_start_files(m);
     m.drv.TSTART = 0;
     m.run.KPER = 0;
-    ops.RDDECK(m);
+    {
+        timing::Scope input(timing::Phase::Input);
+        ops.RDDECK(m);
+    }
     prepare_run(m, ops);
     run_periods(m, ops);
+    timing::Scope output(timing::Phase::Output);
     ops.write_final_grids(m);
 }
 
@@ -174,10 +189,15 @@ int run_in_directory(const std::string& dir) {
     m.io.dir = dir;
     Status status = Status::Normal;
     progress_begin(m);
+    timing::begin();
     try {
         run(m, simulator_operations());
         progress_end(m);
-        close_all(m);
+        {
+            timing::Scope output(timing::Phase::Output);
+            close_all(m);
+        }
+        timing::report(stderr);
         return int(Status::Normal);
     } catch (const Stop& stop) {
         progress_end(m);

@@ -5,6 +5,7 @@
 #include "records/layout.hpp"
 
 #include "records/stop.hpp"
+#include "records/run_timing.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -426,6 +427,7 @@ template <class V> struct VarCursor {
 // Writing
 
 void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> vars) {
+    timing::Scope output(timing::Phase::Output);
     LineBuf line;
     VarCursor<Out> v(vars.begin(), vars.end());
     Walker walk(layout);
@@ -506,6 +508,7 @@ done:
 }
 
 void write_free(TextOut& f, std::initializer_list<Out> items) {
+    timing::Scope output(timing::Phase::Output);
     LineBuf line;
     *line.room(1) = ' ';
     for (const Out& o : items) {

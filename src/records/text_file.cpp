@@ -1,5 +1,6 @@
 #include "records/text_file.hpp"
 
+#include "records/run_timing.hpp"
 #include "records/stop.hpp"
 
 #include <cerrno>
@@ -94,6 +95,7 @@ void TextOut::put_line(const char* text, std::size_t n) {
 
 void TextOut::write_out() {
     if (len_ == 0) return;
+    timing::Scope output(timing::Phase::Output);
     if (sink_) {
         sink_->append(buf_, len_);
         len_ = 0;

@@ -7,6 +7,7 @@
 // carried instead of flattening every cell.
 #include "chemistry/chemistry.hpp"
 #include "output/output.hpp"
+#include "records/run_timing.hpp"
 #include "transport/particle_kernels.hpp"
 #include "transport/transport.hpp"
 
@@ -276,6 +277,7 @@ void GENPT(Model& m, int kp) {
     // reads NPTPND, NPMAX, the grid and subgrid, THCK, LEAK, REC, CONC, REGEN(kp);
     // writes the particle table of set kp, NPTM(kp), IVAC, NPCELL, NPOLD and, in an
     // initial generation, the set's cumulative mass-balance terms
+    timing::Scope generation(timing::Phase::Generation);
     auto& run = m.run;
     auto& grid = m.grid;
     auto& set = m.set;

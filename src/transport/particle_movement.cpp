@@ -8,6 +8,7 @@
 #include "chemistry/chemistry.hpp"
 #include "output/output.hpp"
 #include "records/layout.hpp"
+#include "records/run_timing.hpp"
 #include "transport/particle_kernels.hpp"
 #include "transport/transport.hpp"
 
@@ -291,12 +292,17 @@ void MOVPTS(Model& m) {
     // transport time starts at the beginning of the step
     const double step = (run.N >= 1 && run.N <= NTIMMAX) ? t.TIM(run.N) : 0.0;
     t.SUMTCH = t.SUMT - step;
+    timing::Scope moves(timing::Phase::Moves);
     step_factors(m);
     if (run.NMOV < 1) return;
 
     for (run.IMOV = 1; run.IMOV <= run.NMOV; ++run.IMOV) {
         for (int kp = 1; kp <= run.npset; ++kp) move_set(m, kp);
-        for (int ks = 1; ks <= run.nsol; ++ks) CELCON(m, ks);
+        {
+            timing::Scope cells(timing::Phase::CellUpdate);
+            for (int ks = 1; ks <= run.nsol; ++ks) CELCON(m, ks);
+        }
+        timing::Scope output(timing::Phase::Output);
         for (int ks = 1; ks <= run.nsol; ++ks) {
             if (run.NUMOBS > 0) record_observations(m, ks);
             if (ks == run.nsol) CONOUT(m);

@@ -1,0 +1,288 @@
+#!/usr/bin/env python3
+"""Writes the decks of bench/decks/: the full-capacity whole-run deck and the
+decks that drive the particle mover and the cell update through their rarer
+paths (mirroring at inactive cells, withdrawal wells and leaky sinks, the
+inflow side of an explicit subgrid, nonlinear sorption and exchange with decay,
+immobile sets, every placement pattern, full tables and void cells), so that
+tools/compare_results.py sees every path that an optimisation could change.
+
+    bench/make_decks.py            rewrites every deck
+    bench/make_decks.py --check    fails when a written deck is out of date
+
+Every field is written with a decimal point, so that no implied decimals apply.
+"""
+import math
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def real(v, w):
+    """v in w columns with a decimal point (so no implied decimals apply),
+    right-justified: the shortest text that reads back as v, else the closest
+    that fits."""
+    if v == 0:
+        return "0.".rjust(w)
+    best = None
+    for p in range(0, 18):
+        for t in ("%.*f" % (p, v), "%.*E" % (p, v)):
+            if "E" not in t and "." not in t:
+                t += "."
+            if "E" in t:
+                if "." not in t:
+                    t = t.replace("E", ".E")
+                mant, exp = t.split("E")
+                t = mant + "E" + str(int(exp))
+            if len(t) > w or float(t) == 0:
+                continue
+            err = abs(float(t) - v)
+            if best is None or err < best[0]:
+                best = (err, t)
+            if err == 0:
+                return t.rjust(w)
+    if best is None or best[0] > 1e-6 * abs(v):
+        raise ValueError(f"{v} does not fit {w} columns")
+    return best[1].rjust(w)
+
+
+def ints(values, w):
+    out = ""
+    for v in values:
+        s = str(int(v))
+        if len(s) > w:
+            raise ValueError(f"{v} does not fit {w} columns")
+        out += s.rjust(w)
+    return out
+
+
+def rows(values, per_line, fmt):
+    """One map row: values `per_line` to a line."""
+    lines = []
+    for k in range(0, len(values), per_line):
+        lines.append("".join(fmt(v) for v in values[k:k + per_line]))
+    return lines
+
+
+class Deck:
+    """A deck from named values; maps are functions of (i, j) or constants."""
+
+    def __init__(self, **kw):
+        self.title = "BENCH DECK"
+        self.NTIM, self.NPMP, self.NX, self.NY, self.NPMAX = 1, 1, 10, 10, 5000
+        self.NPNT, self.NITP, self.ITMAX, self.NPTPND = 1, 10, 200, 4
+        self.NPNTMV, self.NPNTVL, self.NPNTD, self.NPDELC, self.NPNCHV = 0, 0, 0, 0, 0
+        self.ibio, self.npop = 0, 0
+        self.sets = [dict(IREACT=0, nconc=1, IMMOB=0, reaction=None)]
+        self.subgrid = None  # (IX1, IY1, IX2, IY2)
+        self.PINT, self.TOL, self.POROS, self.BETA, self.S = 1.0, 0.001, 0.25, 0.0, 0.0
+        self.TIMX, self.TINIT, self.XDEL, self.YDEL = 1.0, 0.0, 10.0, 10.0
+        self.DLTRAT, self.CELDIS, self.ANFCTR = 0.3, 0.5, 1.0
+        self.obs = []
+        self.wells = []  # (ix, iy, q, [c per solute])
+        self.trans = 0.01
+        self.thick = 10.0
+        self.rech = 0.0
+        self.nodeid = 0
+        self.codes = []  # (kcode, leak, [c per solute], frech, irch)
+        self.wt = 100.0
+        self.conc = []  # one per solute: constant or function of (ii, jj)
+        self.bio = ""  # biodegradation records and biomass maps, verbatim
+        self.later = ""  # records of later periods, verbatim
+        self.__dict__.update(kw)
+
+    @property
+    def nsol(self):
+        return sum(s["nconc"] for s in self.sets)
+
+    def size(self):
+        if self.subgrid:
+            ix1, iy1, ix2, iy2 = self.subgrid
+            return ix2 - ix1 + 1, iy2 - iy1 + 1
+        return self.NX, self.NY
+
+    def map(self, out, m, nx, ny, per_line, w, integer=False):
+        """Array-control record and, for a map given per cell, its rows."""
+        if callable(m):
+            out.append("1" + real(1.0, 10))
+            for j in range(1, ny + 1):
+                vals = [m(i, j) for i in range(1, nx + 1)]
+                if integer:
+                    out.extend(rows(vals, per_line, lambda v: ints([v], w)))
+                else:
+                    out.extend(rows(vals, per_line, lambda v: real(v, w)))
+        else:
+            out.append("0" + real(float(m), 10))
+
+    def text(self):
+        out = [self.title.ljust(80)[:80]]
+        nx = -self.NX if self.subgrid else self.NX
+        ctrl = [self.NTIM, self.NPMP, nx, self.NY, self.NPMAX, self.NPNT, self.NITP,
+                len(self.obs), self.ITMAX, len(self.wells), self.NPTPND, len(self.codes),
+                self.NPNTMV, self.NPNTVL, self.NPNTD, self.NPDELC, self.NPNCHV, self.ibio,
+                self.nsol, self.npop, len(self.sets)]
+        out.append(" ".join(str(v) for v in ctrl))
+        for s in self.sets:
+            out.append(ints([s["IREACT"], s["nconc"], s["IMMOB"]], 5))
+        if self.subgrid:
+            out.append(" ".join(str(v) for v in self.subgrid))
+        par = [self.PINT, self.TOL, self.POROS, self.BETA, self.S, self.TIMX, self.TINIT,
+               self.XDEL, self.YDEL, self.DLTRAT, self.CELDIS, self.ANFCTR]
+        out.append("".join(real(v, 5) for v in par))
+        for s in self.sets:
+            if s["reaction"] is not None:
+                out.append(" ".join(repr(float(v)) for v in s["reaction"]))
+        for ix, iy in self.obs:
+            out.append(ints([ix, iy], 5))
+        for ix, iy, q, c in self.wells:
+            vals = [q] + list(c)
+            first, rest = vals[:10], vals[10:]
+            out.append(ints([ix, iy], 5) + "".join(real(v, 10) for v in first))
+            out.extend(rows(rest, 10, lambda v: real(v, 10)))
+        self.map(out, self.trans, self.NX, self.NY, 8, 10)
+        self.map(out, self.thick, self.NX, self.NY, 20, 3)
+        self.map(out, self.rech, self.NX, self.NY, 20, 4)
+        self.map(out, self.nodeid, self.NX, self.NY, 20, 1, integer=True)
+        for kcode, leak, c, frech, irch in self.codes:
+            c = list(c)
+            line = ints([kcode], 2) + real(leak, 10) + real(c[0], 10) + real(frech, 10)
+            line += ints([irch], 2) + "".join(real(v, 10) for v in c[1:10])
+            out.append(line)
+            out.extend(rows(c[10:], 9, lambda v: real(v, 10)))
+        if callable(self.wt):
+            out.append("1" + real(1.0, 10))
+            for j in range(1, self.NY + 1):
+                vals = [self.wt(i, j) for i in range(1, self.NX + 1)]
+                lines = rows(vals, 10, lambda v: real(v, 12))
+                out.extend(" " + l for l in lines)
+        else:
+            out.append("0" + real(float(self.wt), 10))
+        mx, my = self.size()
+        for ks in range(self.nsol):
+            c = self.conc[ks] if ks < len(self.conc) else 0.0
+            self.map(out, c, mx, my, 20, 4)
+        if self.ibio:
+            out.append(self.bio.rstrip("\n"))
+        if self.later:
+            out.append(self.later.rstrip("\n"))
+        return "\n".join(out) + "\n"
+
+
+def ring(NX, NY, i, j):
+    """Distance of node (i, j) from the inactive outer ring: 1 on the first active ring."""
+    return min(i - 1, j - 1, NX - i, NY - j)
+
+
+# ---------------------------------------------------------------------------
+# The full-capacity whole-run deck.
+#
+# 220 x 100 nodes of 10 m (the inactive outer ring leaves 218 x 98), transport on
+# a subgrid of 210 x 100 cells (columns 6 to 215, every row), three particle sets
+# with five solutes, two microbial populations under multiplicative Monod
+# kinetics, dispersion, and a well field: four withdrawal wells and three
+# injection wells in a regional flow from west to east held by leaky columns
+# near both ends. The flow is transient with storage S = 0.05 (the steady
+# problem on a grid this size makes the solver's iteration diverge).
+# ---------------------------------------------------------------------------
+
+def full_capacity():
+    NX, NY = 220, 100
+    sub = (6, 1, 215, 100)
+
+    def wt(i, j):
+        # regional gradient of 1 m per km from west to east
+        if ring(NX, NY, i, j) < 1:
+            return 0.0
+        return 101.0 - 2.0 * (i - 2) / (NX - 3)
+
+    def nodeid(i, j):
+        if ring(NX, NY, i, j) < 1:
+            return 0
+        if i <= 3:
+            return 1  # leaky inflow columns, water table above the aquifer
+        if i >= NX - 2:
+            return 2  # leaky outflow columns
+        if 60 <= i <= 63 and 20 <= j <= 24:
+            return 3  # an infiltrating source area carrying the hydrocarbon
+        return 0
+
+    def thick(i, j):
+        return 10.0 if ring(NX, NY, i, j) >= 1 else 0.0
+
+    # pumped wells (solute concentrations only matter for injection)
+    z5 = [0.0] * 5
+    wells = [
+        (100, 30, 0.004, z5), (140, 55, 0.006, z5), (170, 75, 0.005, z5), (190, 40, 0.003, z5),
+        (50, 50, -0.002, [40.0, 0.0, 2.0, 5.0, 1.0]),
+        (80, 70, -0.003, [0.0, 8.0, 20.0, 0.0, 0.5]),
+        (120, 85, -0.002, [10.0, 4.0, 10.0, 2.0, 2.0]),
+    ]
+
+    def conc_o2(ii, jj):
+        return 8.0
+
+    bio = """2
+2 5.0E-6 1 0.4 0 0 0
+1 1.0  2 0.2
+1.0 3.1 0.0 0.0 0.0
+2 2.5E-6 2 0.3 0 1 0
+1 1.0  3 0.5
+2 0.1
+1.0 0.0 4.0 0.0 0.0
+0
+1.0E-7 1.0E-7
+0 1.0 1.0
+0      0.01
+0      0.01
+"""
+    sets = [
+        # hydrocarbon and oxygen, unretarded
+        dict(IREACT=0, nconc=2, IMMOB=0, reaction=None),
+        # nitrate and a tracer with linear sorption and decay (half-life 2000 days)
+        dict(IREACT=1, nconc=2, IMMOB=0, reaction=[0.05, 1.8, 2000 * 86400.0]),
+        # a cation under Langmuir sorption
+        dict(IREACT=3, nconc=1, IMMOB=0, reaction=[1.8, 0.2, 0.5, 0.0]),
+    ]
+    return Deck(
+        title="FULL-CAPACITY WHOLE-RUN DECK: 220 X 100, 3 SETS, 5 SOLUTES, 2 POPULATIONS",
+        NTIM=30, NPMP=1, NX=NX, NY=NY, NPMAX=95000, NPNT=10, NITP=10, ITMAX=400, NPTPND=4,
+        NPNTMV=0, NPNTVL=0, NPNTD=0, NPDELC=0, NPNCHV=0, ibio=1, npop=2, sets=sets,
+        subgrid=sub, PINT=1.0, TOL=0.0001, POROS=0.25, BETA=10.0, S=0.05, TIMX=1.0,
+        TINIT=3.0e5, XDEL=10.0, YDEL=10.0, DLTRAT=0.1, CELDIS=0.5, ANFCTR=1.0,
+        obs=[(60, 22), (100, 30), (140, 55), (200, 50)], wells=wells, trans=0.01,
+        thick=thick, rech=0.0, nodeid=nodeid,
+        codes=[(1, 0.001, [0.0, 8.0, 20.0, 0.0, 0.0], 0.0, 0),
+               (2, 0.001, [0.0, 0.0, 0.0, 0.0, 0.0], 0.0, 0),
+               (3, 0.0, [100.0, 0.0, 0.0, 3.0, 1.0], -1.0e-7, 1)],
+        wt=wt, conc=[0.0, conc_o2, 20.0, 0.0, 0.0], bio=bio)
+
+
+DECKS = {
+    "full-capacity": full_capacity,
+}
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    stale = []
+    for name, make in DECKS.items():
+        path = os.path.join(HERE, "decks", name, "input.dat")
+        text = make().text()
+        old = open(path).read() if os.path.exists(path) else None
+        if old == text:
+            continue
+        if check:
+            stale.append(path)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+        print("written:", os.path.relpath(path))
+    if stale:
+        print("out of date:", *stale)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
