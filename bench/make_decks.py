@@ -257,8 +257,268 @@ def full_capacity():
         wt=wt, conc=[0.0, conc_o2, 20.0, 0.0, 0.0], bio=bio)
 
 
+# ---------------------------------------------------------------------------
+# Decks for the checker: small runs that drive the mover and the cell update
+# through their rarer paths. Each takes well under a second.
+# ---------------------------------------------------------------------------
+
+def well_record(ix, iy, q, c):
+    return ints([ix, iy], 5) + "".join(real(v, 10) for v in [q] + list(c))
+
+
+def redefinition(NTIM, NPNT, NITP, ITMAX, wells, NPNTMV, NPNTVL, NPNTD, NPDELC, NPNCHV, PINT,
+                 TIMX, TINIT):
+    """Records of a later pumping period that redefine the steps and the wells."""
+    head = ints([NTIM, NPNT, NITP, ITMAX, len(wells), NPNTMV, NPNTVL, NPNTD, NPDELC, NPNCHV], 5)
+    head += real(PINT, 5) + real(TIMX, 5) + real(TINIT, 5)
+    return "\n".join(["1", head] + [well_record(*w) for w in wells]) + "\n"
+
+
+def cover_wells_mirror():
+    """Steady flow between a strongly leaky inflow column and a strongly leaky
+    outflow column, around an inactive island and a notch in the upper edge
+    (mirroring), with withdrawal and injection wells, leakance of exactly 0.09,
+    recharge and discharge, a linear decaying set and a fast-decaying set, the
+    nine-particle pattern, void cells that exceed NZCRIT, observation records
+    that wrap, every printout and the velocity file, and a second period that
+    moves the wells."""
+    NX, NY = 24, 14
+
+    def island(i, j):
+        return (10 <= i <= 12 and 5 <= j <= 8) or (15 <= i <= 16 and j == 2)
+
+    def trans(i, j):
+        return 0.0 if island(i, j) else 0.005
+
+    def nodeid(i, j):
+        if ring(NX, NY, i, j) < 1 or island(i, j):
+            return 0
+        if i == 2:
+            return 1
+        if i == NX - 1:
+            return 2
+        if (i, j) in ((8, 3), (14, 10), (19, 7)):
+            return 3
+        if 4 <= i <= 6 and 3 <= j <= 5:
+            return 4
+        if 19 <= i <= 21 and 10 <= j <= 12:
+            return 5
+        return 0
+
+    def wt(i, j):
+        if ring(NX, NY, i, j) < 1 or island(i, j):
+            return 0.0
+        return 101.0 - 2.0 * (i - 2) / (NX - 3)
+
+    def c1(ii, jj):
+        return 20.0 if 4 <= ii <= 7 and 8 <= jj <= 11 else 0.0
+
+    sets = [dict(IREACT=1, nconc=2, IMMOB=0, reaction=[0.1, 1.6, 5.0e6]),
+            dict(IREACT=-1, nconc=1, IMMOB=0, reaction=[2.0e4])]
+    wells = [(16, 4, 0.002, [0, 0, 0]), (18, 11, 0.001, [0, 0, 0]),
+             (6, 10, -0.001, [50.0, 10.0, 30.0])]
+    later = redefinition(1, 1, 10, 200, [(17, 6, 0.003, [0, 0, 0]), (7, 8, -0.0015, [5, 60, 5])],
+                         7, 1, 1, 1, 1, 0.1, 1.0, 0.0)
+    return Deck(
+        title="CHECK: WELLS, LEAKY SOURCES AND SINKS, MIRRORING, DECAY", NTIM=1, NPMP=2,
+        NX=NX, NY=NY, NPMAX=5000, NPNT=1, NITP=10, ITMAX=300, NPTPND=9, NPNTMV=10, NPNTVL=1,
+        NPNTD=2, NPDELC=1, NPNCHV=1, sets=sets, PINT=0.4, TOL=0.0001, POROS=0.25, BETA=5.0,
+        S=0.0, XDEL=10.0, YDEL=10.0, DLTRAT=0.3, CELDIS=1.0,
+        obs=[(5, 9), (16, 4), (12, 12)], wells=wells, trans=trans, thick=10.0,
+        nodeid=nodeid,
+        codes=[(1, 0.1, [0.0, 5.0, 1.0], 0.0, 0), (2, 0.1, [0.0, 0.0, 0.0], 0.0, 0),
+               (3, 0.09, [2.0, 2.0, 2.0], 0.0, 0), (4, 0.001, [8.0, 0.0, 3.0], -2.0e-7, 1),
+               (5, 0.0, [0.0, 0.0, 0.0], 1.0e-7, 1)],
+        wt=wt, conc=[c1, 1.0, 0.0], later=later)
+
+
+BIO_FOUR_SOLUTES = """2
+2 5.0E-6 1 0.4 1 0 0
+1 1.0  2 0.2
+4 2.0
+1.0 3.1 0.0 0.0
+2 2.5E-6 2 0.3 0 1 1
+1 1.0  3 0.5
+2 0.1
+1 50.0
+1.0 0.0 4.0 0.0
+1
+4 10.0 0.1 0.5
+1.0E-7 1.0E-7
+1 2.0 4.0
+0      0.01
+"""
+
+
+def cover_mirror():
+    """Long moves (CELDIS above two cells, no dispersion) toward pumping wells
+    beside an inactive island and below a notch in the upper edge, fed by
+    recharge over the whole aquifer, so that particles overshoot into inactive
+    cells and are mirrored back in x and in y."""
+    NX, NY = 20, 12
+
+    def island(i, j):
+        return (8 <= i <= 9 and 4 <= j <= 7) or (13 <= i <= 14 and j == 2) or (i, j) == (15, 10)
+
+    def trans(i, j):
+        return 0.0 if island(i, j) else 0.01
+
+    return Deck(
+        title="CHECK: MIRRORING AT INACTIVE CELLS", NTIM=2, NPMP=1, NX=NX, NY=NY, NPMAX=4000,
+        NPNT=1, NITP=10, ITMAX=300, NPTPND=9, NPNTMV=0, PINT=1.0, TOL=0.0001, POROS=0.25,
+        BETA=0.0, S=0.0, XDEL=10.0, YDEL=10.0, DLTRAT=0.3, CELDIS=2.5,
+        wells=[(10, 8, 0.0008, [0.0]), (13, 3, 0.001, [0.0]), (16, 10, 0.0005, [0.0])],
+        trans=trans, thick=10.0, rech=-1.0e-7, nodeid=1,
+        codes=[(1, 1.0e-5, [10.0], 0.0, 0)], wt=100.0, conc=[1.0])
+
+
+def cover_subgrid_nonlinear():
+    """Transient flow across an explicit subgrid (inflow boundary cells on its
+    west side, removal of particles leaving on its east side, mass across its
+    edges), Freundlich sorption with decay, Langmuir sorption, an immobile set
+    under monovalent exchange with decay, minimum Monod kinetics with
+    competitive, noncompetitive and Haldane inhibition and a nutrient, and the
+    sixteen-particle pattern."""
+    NX, NY = 30, 16
+    sub = (8, 4, 24, 13)
+    NMX, NMY = 17, 10
+
+    def nodeid(i, j):
+        if ring(NX, NY, i, j) < 1:
+            return 0
+        if i == 2:
+            return 1
+        if i == NX - 1:
+            return 2
+        if j == 2 and 12 <= i <= 16:
+            return 3  # leakage into the aquifer north of the subgrid
+        return 0
+
+    def wt(i, j):
+        if ring(NX, NY, i, j) < 1:
+            return 0.0
+        # the leaky strip north of the subgrid stands a metre above the regional level
+        lift = 1.0 if j == 2 and 12 <= i <= 16 else 0.0
+        return 102.0 - 4.0 * (i - 2) / (NX - 3) + lift
+
+    def plume(ii, jj):
+        return 12.0 if 3 <= ii <= 6 and 4 <= jj <= 7 else 0.5
+
+    def biomass(ii, jj):
+        return 0.02 if jj <= 5 else 0.01
+
+    bio = BIO_FOUR_SOLUTES + "1       1.0\n" + "\n".join(
+        "".join(real(biomass(ii, jj), 4) for ii in range(1, NMX + 1)) for jj in range(1, NMY + 1))
+    sets = [dict(IREACT=2, nconc=2, IMMOB=0, reaction=[1.7, 0.5, 0.8, 3.0e6]),
+            dict(IREACT=3, nconc=1, IMMOB=0, reaction=[1.7, 0.3, 2.0, 0.0]),
+            dict(IREACT=4, nconc=1, IMMOB=1, reaction=[1.7, 2.0, 0.5, 10.0, 5.0e6])]
+    wells = [(10, 8, -0.0005, [30.0, 1.0, 15.0, 4.0]), (20, 10, 0.0008, [0, 0, 0, 0])]
+    return Deck(
+        title="CHECK: SUBGRID, NONLINEAR SORPTION, EXCHANGE, MINIMUM MONOD", NTIM=4, NPMP=1,
+        NX=NX, NY=NY, NPMAX=6000, NPNT=2, NITP=10, ITMAX=300, NPTPND=16, NPNTMV=0, NPNTVL=-1,
+        NPNTD=1, NPDELC=0, NPNCHV=-2, ibio=2, npop=2, sets=sets, subgrid=sub, PINT=0.05,
+        TOL=0.0001, POROS=0.3, BETA=4.0, S=0.01, TIMX=1.5, TINIT=1.0e5, XDEL=10.0, YDEL=10.0,
+        DLTRAT=0.2, CELDIS=0.4, obs=[(12, 6), (3, 3)], wells=wells, trans=0.004, thick=8.0,
+        nodeid=nodeid,
+        codes=[(1, 0.01, [0.0, 6.0, 10.0, 2.0], 0.0, 0), (2, 0.01, [0.0, 0.0, 0.0, 0.0], 0.0, 0),
+               (3, 0.002, [3.0, 3.0, 3.0, 3.0], 0.0, 0)],
+        wt=wt, conc=[plume, 6.0, 10.0, 2.0], bio=bio)
+
+
+def cover_exchange_full():
+    """The three remaining exchange isotherms with the eight-particle pattern,
+    and a table so close to its limit that the injection well's replacements
+    fill it and the set is regenerated."""
+    NX, NY = 16, 10
+
+    def nodeid(i, j):
+        if ring(NX, NY, i, j) < 1:
+            return 0
+        return 1 if i == 2 else (2 if i == NX - 1 else 0)
+
+    def wt(i, j):
+        return 0.0 if ring(NX, NY, i, j) < 1 else 100.5 - (i - 2) / (NX - 3)
+
+    cells = (NX - 2) * (NY - 2)
+    sets = [dict(IREACT=5, nconc=1, IMMOB=0, reaction=[1.5, 1.5, 0.4, 10.0, 0.0]),
+            dict(IREACT=6, nconc=1, IMMOB=0, reaction=[1.5, 3.0, 0.4, 12.0, 4.0e6]),
+            dict(IREACT=7, nconc=1, IMMOB=0, reaction=[1.5, 0.5, 0.4, 12.0, 0.0])]
+    return Deck(
+        title="CHECK: EXCHANGE ISOTHERMS AND A FULL TABLE", NTIM=2, NPMP=1, NX=NX, NY=NY,
+        NPMAX=cells * 8 + 6, NPNT=1, NITP=10, ITMAX=300, NPTPND=8, NPNTMV=0, sets=sets,
+        PINT=0.1, TOL=0.0001, POROS=0.3, BETA=2.0, S=0.0, XDEL=10.0, YDEL=10.0, DLTRAT=0.3,
+        CELDIS=0.5, wells=[(5, 5, -0.0008, [6.0, 6.0, 6.0]), (12, 6, 0.0004, [0, 0, 0])],
+        trans=0.004, thick=10.0, nodeid=nodeid,
+        codes=[(1, 0.02, [2.0, 2.0, 2.0], 0.0, 0), (2, 0.02, [0.0, 0.0, 0.0], 0.0, 0)],
+        wt=wt, conc=[1.0, 1.0, 1.0])
+
+
+def cover_one_row(NPTPND, full):
+    """One active row between an injection well and a withdrawal well, with the
+    pattern of NPTPND particles on the cell diagonal; with `full` the table has
+    no room beyond one generation, so a replacement is skipped after the
+    regeneration."""
+    NX, NY = 40, 3
+    per_cell = {1: 1, 4: 2, 5: 2, 8: 3, 9: 3, 16: 4}[NPTPND]
+    cells = NX - 2
+    sets = [dict(IREACT=-1, nconc=1, IMMOB=0, reaction=[4.0e6]),
+            dict(IREACT=1, nconc=1, IMMOB=0, reaction=[0.2, 1.8, 0.0])]
+
+    def nodeid(i, j):
+        return 1 if i == 2 and j == 2 else 0
+
+    return Deck(
+        title=f"CHECK: ONE ROW, {NPTPND} PARTICLES PER NODE", NTIM=2, NPMP=1, NX=NX, NY=NY,
+        NPMAX=cells * per_cell + (0 if full else 200), NPNT=1, NITP=10, ITMAX=300,
+        NPTPND=NPTPND, NPNTMV=0, sets=sets, PINT=0.2, TOL=0.0001, POROS=0.25, BETA=3.0, S=0.0,
+        XDEL=10.0, YDEL=10.0, DLTRAT=0.3, CELDIS=0.5,
+        wells=[(4, 2, -0.0004, [25.0, 25.0]), (36, 2, 0.0004, [0, 0])], trans=0.003,
+        thick=10.0, nodeid=nodeid, codes=[(1, 0.001, [10.0, 10.0], 0.0, 0)],
+        wt=100.0, conc=[0.0, 2.0], obs=[(20, 2)])
+
+
+def cover_single_particle():
+    """One particle per node, multiplicative Monod kinetics with two
+    populations, and recharge carrying the solutes."""
+    NX, NY = 12, 8
+
+    def nodeid(i, j):
+        if ring(NX, NY, i, j) < 1:
+            return 0
+        if i == 2:
+            return 1
+        if i == NX - 1:
+            return 2
+        return 3 if 4 <= i <= 5 and 3 <= j <= 5 else 0
+
+    def wt(i, j):
+        return 0.0 if ring(NX, NY, i, j) < 1 else 101.0 - 2.0 * (i - 2) / (NX - 3)
+
+    bio = BIO_FOUR_SOLUTES + "0      0.02\n"
+    sets = [dict(IREACT=0, nconc=3, IMMOB=0, reaction=None),
+            dict(IREACT=0, nconc=1, IMMOB=0, reaction=None)]
+    return Deck(
+        title="CHECK: ONE PARTICLE PER NODE, MULTIPLICATIVE MONOD", NTIM=3, NPMP=1, NX=NX,
+        NY=NY, NPMAX=500, NPNT=1, NITP=10, ITMAX=300, NPTPND=1, NPNTMV=4, ibio=1, npop=2,
+        sets=sets, PINT=0.2, TOL=0.0001, POROS=0.3, BETA=3.0, S=0.0, XDEL=10.0, YDEL=10.0,
+        DLTRAT=0.3, CELDIS=0.5, trans=0.002, thick=10.0, nodeid=nodeid,
+        codes=[(1, 0.5, [0.0, 8.0, 20.0, 1.0], 0.0, 0), (2, 0.5, [0.0, 0.0, 0.0, 0.0], 0.0, 0),
+               (3, 0.0, [100.0, 0.0, 0.0, 5.0], -1.0e-7, 1)],
+        wt=wt, conc=[0.0, 8.0, 20.0, 1.0], obs=[(6, 4)], bio=bio)
+
+
 DECKS = {
     "full-capacity": full_capacity,
+    "check/own-wells-mirror": cover_wells_mirror,
+    "check/own-mirror": cover_mirror,
+    "check/own-subgrid-nonlinear": cover_subgrid_nonlinear,
+    "check/own-exchange-full": cover_exchange_full,
+    "check/own-one-row-5-full": lambda: cover_one_row(5, True),
+    "check/own-one-row-8": lambda: cover_one_row(8, False),
+    "check/own-one-row-9": lambda: cover_one_row(9, False),
+    "check/own-one-row-16": lambda: cover_one_row(16, False),
+    "check/own-one-row-4": lambda: cover_one_row(4, False),
+    "check/own-single-particle": cover_single_particle,
 }
 
 
