@@ -218,9 +218,6 @@ def full_capacity():
         (120, 85, -0.002, [10.0, 4.0, 10.0, 2.0, 2.0]),
     ]
 
-    def conc_o2(ii, jj):
-        return 8.0
-
     bio = """2
 2 5.0E-6 1 0.4 0 0 0
 1 1.0  2 0.2
@@ -245,7 +242,7 @@ def full_capacity():
     ]
     return Deck(
         title="FULL-CAPACITY WHOLE-RUN DECK: 220 X 100, 3 SETS, 5 SOLUTES, 2 POPULATIONS",
-        NTIM=30, NPMP=1, NX=NX, NY=NY, NPMAX=95000, NPNT=10, NITP=10, ITMAX=400, NPTPND=4,
+        NTIM=30, NPMP=1, NX=NX, NY=NY, NPMAX=84000, NPNT=10, NITP=10, ITMAX=400, NPTPND=4,
         NPNTMV=0, NPNTVL=0, NPNTD=0, NPDELC=0, NPNCHV=0, ibio=1, npop=2, sets=sets,
         subgrid=sub, PINT=1.0, TOL=0.0001, POROS=0.25, BETA=10.0, S=0.05, TIMX=1.0,
         TINIT=3.0e5, XDEL=10.0, YDEL=10.0, DLTRAT=0.1, CELDIS=0.5, ANFCTR=1.0,
@@ -254,7 +251,7 @@ def full_capacity():
         codes=[(1, 0.001, [0.0, 8.0, 20.0, 0.0, 0.0], 0.0, 0),
                (2, 0.001, [0.0, 0.0, 0.0, 0.0, 0.0], 0.0, 0),
                (3, 0.0, [100.0, 0.0, 0.0, 3.0, 1.0], -1.0e-7, 1)],
-        wt=wt, conc=[0.0, conc_o2, 20.0, 0.0, 0.0], bio=bio)
+        wt=wt, conc=[0.0, 8.0, 20.0, 0.0, 0.0], bio=bio)
 
 
 # ---------------------------------------------------------------------------

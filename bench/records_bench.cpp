@@ -26,11 +26,11 @@ void BM_ConcentrationMap(benchmark::State& state) {
     }
     out.flush();
     state.SetItemsProcessed(state.iterations() * nmx * nmy);
-    state.counters["ns_per_value"] = benchmark::Counter(
-        double(state.iterations()) * nmx * nmy, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_value"] =
+        benchmark::Counter(double(state.iterations()) * nmx * nmy,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ConcentrationMap)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tarnix
-
