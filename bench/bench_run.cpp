@@ -39,9 +39,9 @@ std::string patched_deck(int NPTPND, int columns) {
     std::vector<long> v;
     for (long x; control >> x;) v.push_back(x);
     v.at(10) = NPTPND;
-    std::string c;
-    for (long x : v) c += (c.empty() ? "" : " ") + std::to_string(x);
-    lines[1] = c;
+    std::ostringstream c;
+    for (std::size_t k = 0; k < v.size(); ++k) c << (k ? " " : "") << v[k];
+    lines[1] = c.str();
     // the subgrid record follows the three particle-set records
     std::istringstream sub(lines.at(5));
     int ix1, iy1, ix2, iy2;

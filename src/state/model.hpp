@@ -77,17 +77,17 @@ struct RunControl {
 
 // Grid description.
 struct Grid {
-    int NX, NY;       //!< primary-grid columns and rows
-    int NXM1, NYM1;   //!< NX - 1, NY - 1
-    double XDEL;      //!< cell width in x (L)
-    double YDEL;      //!< cell width in y (L)
-    double AREA;      //!< XDEL*YDEL (L^2)
-    double RDX, RDY;  //!< 1/XDEL, 1/YDEL (1/L)
-    double RDXY;      //!< 1/(XDEL*YDEL) (1/L^2)
-    int NMX, NMY;     //!< subgrid columns and rows
-    int IX1, IY1;     //!< primary column and row of subgrid cell (1,1)
-    int IX2, IY2;     //!< primary column and row of the last subgrid cell (NX-1, NY-1 without subgrid)
-    int ISUBG;        //!< 1 when the deck defines a transport subgrid
+    int NX, NY;      //!< primary-grid columns and rows
+    int NXM1, NYM1;  //!< NX - 1, NY - 1
+    double XDEL;     //!< cell width in x (L)
+    double YDEL;     //!< cell width in y (L)
+    double AREA;     //!< XDEL*YDEL (L^2)
+    double RDX, RDY; //!< 1/XDEL, 1/YDEL (1/L)
+    double RDXY;     //!< 1/(XDEL*YDEL) (1/L^2)
+    int NMX, NMY;    //!< subgrid columns and rows
+    int IX1, IY1;    //!< primary column and row of subgrid cell (1,1)
+    int IX2, IY2; //!< primary column and row of the last subgrid cell (NX-1, NY-1 without subgrid)
+    int ISUBG;    //!< 1 when the deck defines a transport subgrid
 };
 
 // Time.
@@ -104,49 +104,49 @@ struct Time {
 
 // Hydraulic and transport parameters.
 struct Parameters {
-    double S;      //!< storage coefficient; 0 or less selects steady flow
-    double POROS;  //!< effective porosity
-    double RPOR;   //!< 1/POROS
-    double BETA;   //!< longitudinal dispersivity (L)
-    double DLTRAT; //!< ratio of transverse to longitudinal dispersivity
-    double ANFCTR; //!< ratio of y to x transmissivity (0 replaced by 1.0)
-    double CELDIS; //!< maximum cell distance per particle move
-    double TOL;    //!< convergence criterion of the flow solver (L)
+    double S;       //!< storage coefficient; 0 or less selects steady flow
+    double POROS;   //!< effective porosity
+    double RPOR;    //!< 1/POROS
+    double BETA;    //!< longitudinal dispersivity (L)
+    double DLTRAT;  //!< ratio of transverse to longitudinal dispersivity
+    double ANFCTR;  //!< ratio of y to x transmissivity (0 replaced by 1.0)
+    double CELDIS;  //!< maximum cell distance per particle move
+    double TOL;     //!< convergence criterion of the flow solver (L)
     char TITLE[80]; //!< run title, blank-padded
 };
 
 // Per particle set: sorption, exchange and decay; RHOB and RHOBP are shared by all sets.
 struct ParticleSets {
-    Array1<int, NPSETMAX> nconc;       //!< solutes carried by the set
-    Array1<int, NPSETMAX> IREACT;      //!< reaction type (Reaction); -1 on input, stored as 0
-    Array1<int, NPSETMAX> IMMOB;       //!< > 0: the set's particles are not moved
-    Array1<int, NPSETMAX> NPTM;        //!< highest particle number in use
-    Array1<double, NPSETMAX> REGEN;    //!< regeneration request: 0, 99 void cells, 100 table full
-    double RHOB;                       //!< bulk density
-    double RHOBP;                      //!< RHOB/POROS
-    Array1<double, NPSETMAX> DK;       //!< distribution coefficient (linear sorption)
-    Array1<double, NPSETMAX> RF;       //!< linear retardation factor 1 + RHOB*DK/POROS
-    Array1<double, NPSETMAX> THALF;    //!< decay half-life (s); 0 no decay
-    Array1<double, NPSETMAX> DECAY;    //!< decay constant ln2/THALF (1/s)
-    Array1<double, NPSETMAX> EKF;      //!< Freundlich constant
-    Array1<double, NPSETMAX> XNF;      //!< Freundlich exponent
-    Array1<double, NPSETMAX> XNFM1;    //!< XNF - 1
-    Array1<double, NPSETMAX> FRFAC;    //!< RHOB*EKF*XNF/POROS
-    Array1<double, NPSETMAX> EKL;      //!< Langmuir constant
-    Array1<double, NPSETMAX> CEC;      //!< cation exchange capacity
-    Array1<double, NPSETMAX> ELCEC;    //!< EKL*CEC
-    Array1<double, NPSETMAX> LRFAC;    //!< RHOB*EKL*CEC/POROS
-    Array1<double, NPSETMAX> EK;       //!< ion-exchange constant
-    Array1<double, NPSETMAX> CTOT;     //!< total solute concentration
-    Array1<double, NPSETMAX> EKCEC;    //!< EK*CEC
-    Array1<double, NPSETMAX> EKCECX;   //!< EK*CEC
-    Array1<double, NPSETMAX> XRFAC;    //!< RHOB*EK*CEC/(POROS*CTOT) when CTOT > 0
-    Array1<double, NPSETMAX> EKCEC2;   //!< EK*CEC*CEC
-    Array1<double, NPSETMAX> CTOTSQ;   //!< CTOT*CTOT
-    Array1<double, NPSETMAX> CLAST;    //!< concentration at or below which RFZERO applies
-    Array1<double, NPSETMAX> RFZERO;   //!< differential factor at 1.0E-15
-    Array1<double, NPSETMAX> CMAX;     //!< largest concentration of the period's input
-    Array1<double, NPSETMAX> RF2MIN;   //!< minimum nonlinear retardation factor of the period
+    Array1<int, NPSETMAX> nconc;     //!< solutes carried by the set
+    Array1<int, NPSETMAX> IREACT;    //!< reaction type (Reaction); -1 on input, stored as 0
+    Array1<int, NPSETMAX> IMMOB;     //!< > 0: the set's particles are not moved
+    Array1<int, NPSETMAX> NPTM;      //!< highest particle number in use
+    Array1<double, NPSETMAX> REGEN;  //!< regeneration request: 0, 99 void cells, 100 table full
+    double RHOB;                     //!< bulk density
+    double RHOBP;                    //!< RHOB/POROS
+    Array1<double, NPSETMAX> DK;     //!< distribution coefficient (linear sorption)
+    Array1<double, NPSETMAX> RF;     //!< linear retardation factor 1 + RHOB*DK/POROS
+    Array1<double, NPSETMAX> THALF;  //!< decay half-life (s); 0 no decay
+    Array1<double, NPSETMAX> DECAY;  //!< decay constant ln2/THALF (1/s)
+    Array1<double, NPSETMAX> EKF;    //!< Freundlich constant
+    Array1<double, NPSETMAX> XNF;    //!< Freundlich exponent
+    Array1<double, NPSETMAX> XNFM1;  //!< XNF - 1
+    Array1<double, NPSETMAX> FRFAC;  //!< RHOB*EKF*XNF/POROS
+    Array1<double, NPSETMAX> EKL;    //!< Langmuir constant
+    Array1<double, NPSETMAX> CEC;    //!< cation exchange capacity
+    Array1<double, NPSETMAX> ELCEC;  //!< EKL*CEC
+    Array1<double, NPSETMAX> LRFAC;  //!< RHOB*EKL*CEC/POROS
+    Array1<double, NPSETMAX> EK;     //!< ion-exchange constant
+    Array1<double, NPSETMAX> CTOT;   //!< total solute concentration
+    Array1<double, NPSETMAX> EKCEC;  //!< EK*CEC
+    Array1<double, NPSETMAX> EKCECX; //!< EK*CEC
+    Array1<double, NPSETMAX> XRFAC;  //!< RHOB*EK*CEC/(POROS*CTOT) when CTOT > 0
+    Array1<double, NPSETMAX> EKCEC2; //!< EK*CEC*CEC
+    Array1<double, NPSETMAX> CTOTSQ; //!< CTOT*CTOT
+    Array1<double, NPSETMAX> CLAST;  //!< concentration at or below which RFZERO applies
+    Array1<double, NPSETMAX> RFZERO; //!< differential factor at 1.0E-15
+    Array1<double, NPSETMAX> CMAX;   //!< largest concentration of the period's input
+    Array1<double, NPSETMAX> RF2MIN; //!< minimum nonlinear retardation factor of the period
 };
 
 // Per solute: chemical mass balance (masses in mg/L * L^3).
@@ -175,49 +175,50 @@ using SetInt = Array3<int, NMXMAX, NMYMAX, NPSETMAX>;
 
 // Primary-grid arrays (node (i,j), column i, row j; row 1 at the top of the map).
 struct PrimaryGrid {
-    PrimaryReal THCK;                     //!< saturated thickness * POROS (L); 0 outside the aquifer
-    Array3<double, NXMAX, NYMAX, 2> TMRX; //!< interface terms: (,,1) face i|i+1, (,,2) face j|j+1 (L/s)
-    PrimaryReal LEAK;                     //!< leakance of the source bed (1/s); scratch during input
-    PrimaryReal WT;                       //!< water table: initial head and source-bed head (L)
-    PrimaryReal HEAD;                     //!< aquifer head of the current step (L)
-    PrimaryReal REC;                      //!< well rate (L^3/s; positive pumping, negative injection)
-    PrimaryReal RECH;                     //!< diffuse rate (L/s; positive discharge, negative recharge)
-    Array2<int, NXMAX, NYMAX> NODEID;     //!< node identification code
-    PrimaryReal HEADIN;                   //!< initial heads
-    PrimaryReal HEADPR;                   //!< heads at the start of the time step
-    PrimaryReal QFX;                      //!< flow per unit width across face i|i+1 (L^2/s)
-    PrimaryReal QFY;                      //!< flow per unit width across face j|j+1 (L^2/s)
-    PrimaryReal VX;                       //!< node value in x: velocity (L/s) or flux form (L^2/s)
-    PrimaryReal VY;                       //!< node value in y, as VX
+    PrimaryReal THCK; //!< saturated thickness * POROS (L); 0 outside the aquifer
+    Array3<double, NXMAX, NYMAX, 2>
+        TMRX;                         //!< interface terms: (,,1) face i|i+1, (,,2) face j|j+1 (L/s)
+    PrimaryReal LEAK;                 //!< leakance of the source bed (1/s); scratch during input
+    PrimaryReal WT;                   //!< water table: initial head and source-bed head (L)
+    PrimaryReal HEAD;                 //!< aquifer head of the current step (L)
+    PrimaryReal REC;                  //!< well rate (L^3/s; positive pumping, negative injection)
+    PrimaryReal RECH;                 //!< diffuse rate (L/s; positive discharge, negative recharge)
+    Array2<int, NXMAX, NYMAX> NODEID; //!< node identification code
+    PrimaryReal HEADIN;               //!< initial heads
+    PrimaryReal HEADPR;               //!< heads at the start of the time step
+    PrimaryReal QFX;                  //!< flow per unit width across face i|i+1 (L^2/s)
+    PrimaryReal QFY;                  //!< flow per unit width across face j|j+1 (L^2/s)
+    PrimaryReal VX;                   //!< node value in x: velocity (L/s) or flux form (L^2/s)
+    PrimaryReal VY;                   //!< node value in y, as VX
 };
 
 // Flow solver: the cumulative water budget and the solver's own state.
 struct Flow {
-    double RELAX;                       //!< relaxation factor, 1.0
-    double CUMLO;                       //!< cumulative leakage out of the aquifer (L^3, <= 0)
-    double CUMLI;                       //!< cumulative leakage into the aquifer (L^3, >= 0)
-    double CUMRI;                       //!< cumulative recharge and injection (L^3, <= 0)
-    double CUMPW;                       //!< cumulative pumpage and discharge (L^3, >= 0)
-    Array1<double, NITPMAX> ITPAR;      //!< iteration parameters
-    Array1<double, NITERMAX + 1> DHMAX; //!< largest head change of each iteration
-    int NITER;                          //!< iteration counter of the current solution
-    double SDT;                         //!< S/TIM(N)
+    double RELAX;                          //!< relaxation factor, 1.0
+    double CUMLO;                          //!< cumulative leakage out of the aquifer (L^3, <= 0)
+    double CUMLI;                          //!< cumulative leakage into the aquifer (L^3, >= 0)
+    double CUMRI;                          //!< cumulative recharge and injection (L^3, <= 0)
+    double CUMPW;                          //!< cumulative pumpage and discharge (L^3, >= 0)
+    Array1<double, NITPMAX> ITPAR;         //!< iteration parameters
+    Array1<double, NITERMAX + 1> DHMAX;    //!< largest head change of each iteration
+    int NITER;                             //!< iteration counter of the current solution
+    double SDT;                            //!< S/TIM(N)
     PrimaryReal SIPUE, SIPUN, SIPV, SIPDH; //!< work arrays of the factorisation
 };
 
 // Velocity pass and move control of the current time step.
 struct Velocity {
-    double VXMAX;           //!< largest x face velocity (L/s)
-    int IXVX, IYVX;         //!< its node
-    double VYMAX;           //!< largest y face velocity (L/s)
-    int IXVY, IYVY;         //!< its node
-    double TMV;             //!< injection time limit (s) times the retardation product
-    int IXTMV, IYTMV;       //!< its cell
-    SubgridReal DXX;        //!< XX dispersion coefficient on face ii|ii+1
-    SubgridReal DYY;        //!< YY dispersion coefficient on face jj|jj+1
-    SubgridReal DXY;        //!< cross term on the DXX face
-    SubgridReal DYX;        //!< cross term on the DYY face
-    bool vel_file_open;     //!< biovel.out has been created
+    double VXMAX;       //!< largest x face velocity (L/s)
+    int IXVX, IYVX;     //!< its node
+    double VYMAX;       //!< largest y face velocity (L/s)
+    int IXVY, IYVY;     //!< its node
+    double TMV;         //!< injection time limit (s) times the retardation product
+    int IXTMV, IYTMV;   //!< its cell
+    SubgridReal DXX;    //!< XX dispersion coefficient on face ii|ii+1
+    SubgridReal DYY;    //!< YY dispersion coefficient on face jj|jj+1
+    SubgridReal DXY;    //!< cross term on the DXX face
+    SubgridReal DYX;    //!< cross term on the DYY face
+    bool vel_file_open; //!< biovel.out has been created
 };
 
 // Subgrid arrays (cell (ii,jj) is primary cell (IX1+ii-1, IY1+jj-1)).
@@ -254,49 +255,63 @@ struct Particles {
     Array1<int, NPSETMAX> NNOW;                      //!< highest particle number during a pass
 };
 
+// Work arrays of the particle and cell sweeps: what a move needs of every cell,
+// formed once per time step, and what the first, parallel phase of a set's pass
+// hands to the second, which counts the particles in particle order. Cells are
+// numbered c = (ii - 1) + (jj - 1) * NMXMAX, the offset of (ii, jj) in a subgrid plane.
+struct Sweeps {
+    static constexpr int NCELLS = NMXMAX * NMYMAX;
+    double corners[NCELLS * 4][8];   //!< velocity corners T1..T8 of cell c, quadrant q: [4c + q]
+    double cell_thck[NCELLS];        //!< THCK of the primary cell of c
+    unsigned char cell_kind[NCELLS]; //!< what c does to particles (see particle_movement.cpp)
+    int old_cell[NPCAP];             //!< cell a particle started the move in
+    int new_cell[NPCAP];             //!< cell it is counted in; -1 none
+    unsigned char moved[NPCAP];      //!< what happened to it in the first phase
+};
+
 // Observation wells and their buffered records.
 struct Observations {
-    Array1<int, NOBSMAX> IXOBS, IYOBS;            //!< column and row of each well
-    Array1<double, NOBSREC> TOBS;                 //!< time of each record (s)
+    Array1<int, NOBSMAX> IXOBS, IYOBS;              //!< column and row of each well
+    Array1<double, NOBSREC> TOBS;                   //!< time of each record (s)
     Array3<double, NOBSMAX, NOBSREC, NSOLMAX> COBS; //!< concentration at well k, record n
     Array3<double, NOBSMAX, NOBSREC, NPOPMAX> BOBS; //!< microbial mass at well k, record n
 };
 
 // Biodegradation parameters.
 struct Biodegradation {
-    int NPROC;                                   //!< number of degradation processes
-    Array1<int, NPROCMAX> NSUBS;                 //!< solutes process ip depends on
-    Array2<int, NPROCMAX, NSUBSMAX> ISUB;        //!< their numbers
-    Array2<double, NPROCMAX, NSUBSMAX> XKS;      //!< half-saturation constants
-    Array1<double, NPROCMAX> UMAX;               //!< maximum uptake rate (1/s)
-    Array1<int, NPROCMAX> IPOP;                  //!< population performing the process
-    Array1<double, NPROCMAX> YIELD;              //!< yield coefficient
-    Array1<int, NPROCMAX> NCOMP;                 //!< competitive inhibitors
+    int NPROC;                              //!< number of degradation processes
+    Array1<int, NPROCMAX> NSUBS;            //!< solutes process ip depends on
+    Array2<int, NPROCMAX, NSUBSMAX> ISUB;   //!< their numbers
+    Array2<double, NPROCMAX, NSUBSMAX> XKS; //!< half-saturation constants
+    Array1<double, NPROCMAX> UMAX;          //!< maximum uptake rate (1/s)
+    Array1<int, NPROCMAX> IPOP;             //!< population performing the process
+    Array1<double, NPROCMAX> YIELD;         //!< yield coefficient
+    Array1<int, NPROCMAX> NCOMP;            //!< competitive inhibitors
     Array2<int, NPROCMAX, NINHMAX> ICOMP;
     Array2<double, NPROCMAX, NINHMAX> XKC;
-    Array1<int, NPROCMAX> NNONC;                 //!< noncompetitive inhibitors
+    Array1<int, NPROCMAX> NNONC; //!< noncompetitive inhibitors
     Array2<int, NPROCMAX, NINHMAX> INONC;
     Array2<double, NPROCMAX, NINHMAX> XKN;
-    Array1<int, NPROCMAX> NHALD;                 //!< Haldane inhibitors
+    Array1<int, NPROCMAX> NHALD; //!< Haldane inhibitors
     Array2<int, NPROCMAX, NINHMAX> IHALD;
     Array2<double, NPROCMAX, NINHMAX> XKH;
-    Array2<double, NPROCMAX, NSOLMAX> UPTK;      //!< uptake coefficients
-    int NNUT;                                    //!< number of nutrients
-    Array1<int, NNUTMAX> INUT;                   //!< nutrient solute
-    Array1<double, NNUTMAX> YNUT;                //!< nutrient yield coefficient
-    Array1<double, NNUTMAX> KHNUT;               //!< nutrient half-saturation constant
-    Array1<double, NNUTMAX> RELNUT;              //!< nutrient release coefficient
-    Array1<double, NPOPMAX> DEATH;               //!< death-rate constant (1/s)
-    int nzinhib;                                 //!< number of inhibiting solutes
-    Array1<double, NPOPMAX> zinhibfac;           //!< reciprocal of the factor read (0 if nzinhib < 1)
+    Array2<double, NPROCMAX, NSOLMAX> UPTK; //!< uptake coefficients
+    int NNUT;                               //!< number of nutrients
+    Array1<int, NNUTMAX> INUT;              //!< nutrient solute
+    Array1<double, NNUTMAX> YNUT;           //!< nutrient yield coefficient
+    Array1<double, NNUTMAX> KHNUT;          //!< nutrient half-saturation constant
+    Array1<double, NNUTMAX> RELNUT;         //!< nutrient release coefficient
+    Array1<double, NPOPMAX> DEATH;          //!< death-rate constant (1/s)
+    int nzinhib;                            //!< number of inhibiting solutes
+    Array1<double, NPOPMAX> zinhibfac;      //!< reciprocal of the factor read (0 if nzinhib < 1)
 };
 
 // Values the run driver keeps for the current period and step.
 struct Driver {
-    double TSTART; //!< time at which the current period started (s)
-    double DT;     //!< length of the current time step (s)
-    double IPRT;   //!< N mod NPNT as a real; 1.0 at the start of every period
-    int KPSEL;     //!< particle set governing velocities and stability in this step
+    double TSTART;         //!< time at which the current period started (s)
+    double DT;             //!< length of the current time step (s)
+    double IPRT;           //!< N mod NPNT as a real; 1.0 at the start of every period
+    int KPSEL;             //!< particle set governing velocities and stability in this step
     bool progress;         //!< a progress line is shown (standard error is a terminal)
     double progress_start; //!< wall-clock time at the start of the run (s)
     double progress_shown; //!< wall-clock time of the last progress line (s); < 0 none
@@ -304,15 +319,15 @@ struct Driver {
 
 // The files of a run.
 struct Files {
-    TextIn input;                 //!< input.dat
-    TextOut listing;              //!< tarnix.out
-    TextOut profile;              //!< bioprof.out
-    TextOut head;                 //!< biohead.out
-    TextOut obs[NOBSMAX];         //!< bioobs1.out ...
-    TextOut con[NSOLMAX];         //!< biocon1.out ...
-    TextOut pop[NPOPMAX];         //!< biopop1.out ...
-    TextOut vel;                  //!< biovel.out, opened at its first use
-    std::string dir;              //!< folder of the run ("" = working directory)
+    TextIn input;                  //!< input.dat
+    TextOut listing;               //!< tarnix.out
+    TextOut profile;               //!< bioprof.out
+    TextOut head;                  //!< biohead.out
+    TextOut obs[NOBSMAX];          //!< bioobs1.out ...
+    TextOut con[NSOLMAX];          //!< biocon1.out ...
+    TextOut pop[NPOPMAX];          //!< biopop1.out ...
+    TextOut vel;                   //!< biovel.out, opened at its first use
+    std::string dir;               //!< folder of the run ("" = working directory)
     std::string* memory = nullptr; //!< when set, every result file is collected here instead
 };
 
@@ -333,6 +348,7 @@ struct Model {
     Subgrid sg;
     Particles pt;
     Observations obs;
+    Sweeps sw;
     Biodegradation bio;
     Driver drv;
     Files io;

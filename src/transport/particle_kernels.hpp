@@ -46,6 +46,34 @@ inline int node_of(double c) {
     return static_cast<int>(t);
 }
 
+// Where a particle lies relative to the lines through its node: off both, on the
+// node's column line (x offset 0) or on its row line (y offset 0, x offset not 0).
+enum class OnLine { None, Column, Row };
+
+// Corner values T1..T8 (T[0..7]) of the velocity interpolation in quadrant (sx, sy)
+// of node (IX, IY), after the substitutions next to sources and inactive cells.
+// They depend only on the node, the quadrant and `line`, so that they can be
+// formed once per time step for every cell and quadrant.
+void quadrant_corners(const PrimaryGrid& pg, int NX, int NY, int IX, int IY, int sx, int sy,
+                      OnLine line, double T[8]);
+
+// Seepage velocity at (x, y) from the corner values of its quadrant: linear
+// across the half cell from the quadrant's face to the node and between the two
+// bracketing rows (columns), divided by the effective volume thck of its cell.
+inline void blend_corners(double x, double y, const double T[8], double thck, double& VXP,
+                          double& VYP) {
+    const int I1 = static_cast<int>(x), J1 = static_cast<int>(y);
+    const double ax = 2.0 * (x - I1), ay = 2.0 * (y - J1);
+    const double fx = ax - static_cast<int>(ax); // face to node across the half cell in x
+    const double fy = ay - static_cast<int>(ay);
+    const double wy = y - J1; // weight of row J2
+    const double wx = x - I1; // weight of column I2
+    VXP = ((1.0 - wy) * ((1.0 - fx) * T[0] + fx * T[1]) + wy * ((1.0 - fx) * T[2] + fx * T[3])) /
+          thck;
+    VYP = ((1.0 - wx) * ((1.0 - fy) * T[4] + fy * T[6]) + wx * ((1.0 - fy) * T[5] + fy * T[7])) /
+          thck;
+}
+
 // Seepage velocity (L/s) at (x, y) (node units, y positive) from the face flows
 // and the flux-form node values of the primary grid. Values outside the grid
 // count as zero flow and as inactive cells. Returns false, with a zero
@@ -77,6 +105,26 @@ struct Departure {
 };
 
 enum class CellChange { Done, TableFull };
+
+// What a subgrid cell does to the particles that leave or reach it during the
+// moves of a time step (Sweeps::cell_kind): a departure from a source or sink
+// cell, or inward across an outer face of an explicit subgrid through which
+// water flows in, may be replaced; an arrival at a sink may be taken out.
+constexpr unsigned char CELL_SOURCE = 1;
+constexpr unsigned char CELL_SINK = 2;
+constexpr unsigned char CELL_INFLOW_WEST = 4;
+constexpr unsigned char CELL_INFLOW_EAST = 8;
+constexpr unsigned char CELL_INFLOW_NORTH = 16;
+constexpr unsigned char CELL_INFLOW_SOUTH = 32;
+constexpr unsigned char CELL_ARRIVAL_SINK = 64;
+
+// The kind of subgrid cell (ii, jj), primary node (IX, IY), for the heads, wells,
+// leakage and face flows of the present step.
+unsigned char cell_kind_of(const Model& m, int IX, int IY, int ii, int jj);
+
+// Start of a time step: the velocity corners, thicknesses and kinds of every
+// subgrid cell for the moves of the step (Sweeps).
+void prepare_cell_tables(Model& m);
 
 // Replacement in the old cell and removal of the departing particle. Returns
 // TableFull, having changed nothing, when a new particle number is needed while

@@ -53,6 +53,28 @@ double reflect(double c, int N) {
 
 } // namespace
 
+void prepare_cell_tables(Model& m) {
+    // reads THCK, REC, LEAK, WT, HEAD, QFX, QFY, VX, VY; writes the sweep tables
+    auto& sw = m.sw;
+    const auto& pg = m.pg;
+    const auto& g = m.grid;
+    const int NMX = std::min(g.NMX, NMXMAX), NMY = std::min(g.NMY, NMYMAX);
+    for (int jj = 1; jj <= NMY; ++jj) {
+        for (int ii = 1; ii <= NMX; ++ii) {
+            const int c = (ii - 1) + (jj - 1) * NMXMAX;
+            const int t = (jj - 1) + (ii - 1) * NMYMAX;
+            const int IX = g.IX1 + ii - 1, IY = g.IY1 + jj - 1;
+            const double thck = thck_at(m, IX, IY);
+            sw.cell_thck[t] = thck;
+            sw.cell_kind[c] = in_grid(m, IX, IY) ? cell_kind_of(m, IX, IY, ii, jj) : 0;
+            if (thck == 0.0) continue;
+            for (int q = 0; q < 4; ++q)
+                quadrant_corners(pg, g.NX, g.NY, IX, IY, (q & 1) ? 1 : -1, (q & 2) ? 1 : -1,
+                                 OnLine::None, sw.corners[4 * t + q]);
+        }
+    }
+}
+
 void step_factors(Model& m) {
     // reads TIMV, RDX, RDY, NPTPND, the per-set parameters, CONC and THCK; writes
     // PTOFF1, PTOFF2, DXFAC, DYFAC, DECFUL, DECHLF, RFD, RFC and DECF, and the
@@ -97,91 +119,210 @@ void step_factors(Model& m) {
             }
         }
     }
+    prepare_cell_tables(m);
 }
 
 namespace {
 
-enum class MoveResult { Done, TableFull };
+// What the first phase of a pass did to a particle (Sweeps::moved).
+constexpr unsigned char MOVED = 1;        // it was moved; the other bits apply
+constexpr unsigned char COUNTED = 2;      // it is to be counted in new_cell
+constexpr unsigned char LEFT_CELL = 4;    // it reached another node
+constexpr unsigned char RESIDENT = 8;     // it had not left its cell of placement before
+constexpr unsigned char OUTSIDE = 16;     // it left the transport subgrid
+constexpr unsigned char NO_QUADRANT = 32; // its offsets from its node are not numbers
 
-// One move of particle ip of the set of `pass`.
-MoveResult move_particle(Model& m, SetPass& pass, int ip) {
-    // reads the flow field, THCK, DECF, RFD; writes the particle, SUMC, NPCELL and,
-    // through the cell-change handling, replacements and removals
-    auto& pt = m.pt;
-    auto& sg = m.sg;
+// Constants of one set's pass over its particles.
+struct SetMove {
+    int kp, NS1, nc;
+    bool linear, decays, nonlinear;
+    double DXFAC, DYFAC, DECFUL;
+    int NX, NY, IX1, IY1, NMX, NMY;
+    const double* RFD;            // RFD(.,.,NS1)
+    const double* DECF[NCONCMAX]; // DECF(.,.,ks) of the set's solutes
+    double* SUMC[NCONCMAX];       // SUMC(.,.,ks) of the set's solutes
+    int* NPCELL;                  // NPCELL(.,.,kp)
+};
+
+SetMove set_move(Model& m, int kp) {
     auto& set = m.set;
-    const auto& grid = m.grid;
-    const int kp = pass.kp;
+    auto& sg = m.sg;
+    const auto& g = m.grid;
+    SetMove s{};
+    s.kp = kp;
+    s.NS1 = first_solute(m, kp);
+    s.nc = set_solutes(m, kp);
+    s.linear = set.IREACT(kp) <= 1;
+    s.decays = set.DECAY(kp) != 0.0;
+    s.nonlinear = set.IREACT(kp) >= 2;
+    s.DXFAC = m.pt.DXFAC(kp);
+    s.DYFAC = m.pt.DYFAC(kp);
+    s.DECFUL = m.pt.DECFUL(kp);
+    s.NX = g.NX;
+    s.NY = g.NY;
+    s.IX1 = g.IX1;
+    s.IY1 = g.IY1;
+    s.NMX = g.NMX;
+    s.NMY = g.NMY;
+    s.RFD = &sg.RFD(1, 1, s.NS1 <= NSOLMAX ? s.NS1 : 1);
+    for (int ic = 1; ic <= s.nc; ++ic) {
+        s.DECF[ic - 1] = &sg.DECF(1, 1, s.NS1 + ic - 1);
+        s.SUMC[ic - 1] = &sg.SUMC(1, 1, s.NS1 + ic - 1);
+    }
+    s.NPCELL = &sg.NPCELL(1, 1, kp);
+    return s;
+}
 
-    const double x = pt.PART(1, ip, kp);
-    if (x == 0.0) return MoveResult::Done; // empty slot
+inline int cell_index(int ii, int jj) {
+    return (ii - 1) + (jj - 1) * NMXMAX;
+}
+
+// First phase for particle ip: its velocity, its new position (mirrored at the
+// edge of the aquifer), its decay over the move at the factor of the cell it
+// started in, and the cell it is to be counted in. Touches nothing but the
+// particle itself and its entries in the sweep arrays, so particles can be
+// advanced in any order.
+void advance_particle(Model& m, const SetMove& s, int ip) {
+    auto& pt = m.pt;
+    auto& sw = m.sw;
+    const auto& pg = m.pg;
+    const int kp = s.kp;
+    double& px = pt.PART(1, ip, kp);
+    double& py = pt.PART(2, ip, kp);
+    unsigned char& moved = sw.moved[ip - 1];
+
+    const double x = px;
+    if (x == 0.0) { // empty slot
+        moved = 0;
+        return;
+    }
     const int IX = node_of(x);
-    const int ii = IX - grid.IX1 + 1;
-    const bool resident = pt.PART(2, ip, kp) < 0.0;
-    if (resident) pt.PART(2, ip, kp) = -pt.PART(2, ip, kp);
-    const double y = pt.PART(2, ip, kp);
+    const int ii = IX - s.IX1 + 1;
+    const bool resident = py < 0.0;
+    if (resident) py = -py;
+    const double y = py;
     const int IY = node_of(y);
-    const int jj = IY - grid.IY1 + 1;
+    const int jj = IY - s.IY1 + 1;
     // no water to move in; a particle cannot be found outside the subgrid, but
     // if it were it would have no cell to be counted in
-    if (thck_at(m, IX, IY) == 0.0 || ii < 1 || ii > grid.NMX || jj < 1 || jj > grid.NMY)
-        return MoveResult::Done;
+    if (ii < 1 || ii > s.NMX || jj < 1 || jj > s.NMY) {
+        moved = 0;
+        return;
+    }
+    const int c = cell_index(ii, jj);
+    const int t =
+        (jj - 1) + (ii - 1) * NMYMAX; // the tables run down the columns, as the table does
+    const double thck = sw.cell_thck[t];
+    if (thck == 0.0) {
+        moved = 0;
+        return;
+    }
+    unsigned char f = MOVED | (resident ? RESIDENT : 0);
 
     double VXP, VYP;
-    particle_velocity(m, ip, x, y, VXP, VYP);
-    double dx = VXP * pt.DXFAC(kp);
-    double dy = VYP * pt.DYFAC(kp);
-    const int NS1 = first_solute(m, kp);
-    if (set.IREACT(kp) >= 2) {
+    const double DX = x - IX, DY = y - IY;
+    if ((DX < 0.0 || DX > 0.0) && (DY < 0.0 || DY > 0.0)) {
+        // off the node's lines: the corners of the quadrant were formed for the step
+        const int q = (DX > 0.0 ? 1 : 0) + (DY > 0.0 ? 2 : 0);
+        blend_corners(x, y, sw.corners[4 * t + q], thck, VXP, VYP);
+    } else if (!interpolate_velocity(pg, s.NX, s.NY, x, y, VXP, VYP)) {
+        f |= NO_QUADRANT;
+    }
+    double dx = VXP * s.DXFAC;
+    double dy = VYP * s.DYFAC;
+    if (s.nonlinear) {
         // nonlinear sorption retards by the cell's differential factor
-        dx = dx / sg.RFD(ii, jj, NS1);
-        dy = dy / sg.RFD(ii, jj, NS1);
+        dx = dx / s.RFD[c];
+        dy = dy / s.RFD[c];
     }
     double xn = x + dx, yn = y + dy;
     int IXn = node_of(xn), IYn = node_of(yn);
 
-    if (thck_at(m, IXn, IYn) > 0.0) {
-        pt.PART(1, ip, kp) = xn;
-        pt.PART(2, ip, kp) = yn;
-    } else {
+    const auto thck_at = [&](int i, int j) {
+        return (i >= 1 && i <= s.NX && j >= 1 && j <= s.NY) ? pg.THCK(i, j) : 0.0;
+    };
+    if (!(thck_at(IXn, IYn) > 0.0)) {
         // no-flow edge of the aquifer: mirror x when the move in x alone leaves it,
         // then y when the cell reached is still outside
-        if (thck_at(m, IXn, IY) == 0.0) {
+        if (thck_at(IXn, IY) == 0.0) {
             xn = reflect(xn, IX);
             IXn = node_of(xn);
         }
-        pt.PART(1, ip, kp) = xn;
-        if (thck_at(m, IXn, IYn) == 0.0) {
+        if (thck_at(IXn, IYn) == 0.0) {
             yn = reflect(yn, IY);
             IYn = node_of(yn);
         }
-        pt.PART(2, ip, kp) = yn;
     }
+    px = xn;
+    py = yn;
 
-    const int iin = IXn - grid.IX1 + 1, jjn = IYn - grid.IY1 + 1;
+    const int iin = IXn - s.IX1 + 1, jjn = IYn - s.IY1 + 1;
     // beyond an explicit subgrid; without one, only a particle that left the grid
     // itself (which the mirroring keeps from happening) has no cell to go to
-    const bool outside = iin < 1 || iin > grid.NMX || jjn < 1 || jjn > grid.NMY;
-    if (!outside) {
-        const bool linear = set.IREACT(kp) <= 1;
-        const double DECAY = set.DECAY(kp);
-        for (int ic = 1; ic <= set_solutes(m, kp); ++ic) {
-            const int ks = NS1 + ic - 1;
-            double& pc = pt.PCONC(ic, ip, kp);
+    if (iin < 1 || iin > s.NMX || jjn < 1 || jjn > s.NMY) {
+        f |= OUTSIDE;
+    } else {
+        if (s.decays) {
             // decay over the move at the factor of the cell the particle started in
-            if (DECAY != 0.0) pc = pc * (linear ? pt.DECFUL(kp) : sg.DECF(ii, jj, ks));
-            sg.SUMC(iin, jjn, ks) += pc;
+            double* pc = &pt.PCONC(1, ip, kp);
+            for (int ic = 0; ic < s.nc; ++ic)
+                pc[ic] = pc[ic] * (s.linear ? s.DECFUL : s.DECF[ic][c]);
         }
-        sg.NPCELL(iin, jjn, kp) += 1;
+        sw.new_cell[ip - 1] = cell_index(iin, jjn);
+        f |= COUNTED;
     }
-
     if (IXn == IX && IYn == IY) {
-        if (resident) pt.PART(2, ip, kp) = -yn; // still in its cell of placement
-        return MoveResult::Done;
+        if (resident) py = -yn; // still in its cell of placement
+    } else {
+        f |= LEFT_CELL;
     }
-    const Departure d{ip, IX, IY, ii, jj, IXn, IYn, iin, jjn, xn, yn, resident, outside};
-    return handle_cell_change(m, pass, d) == CellChange::TableFull ? MoveResult::TableFull
-                                                                   : MoveResult::Done;
+    sw.old_cell[ip - 1] = c;
+    moved = f;
+}
+
+const Layout fmt_quadrant_warning(
+    "('0' 5X '*** WARNING ***     QUADRANT NOT LOCATED FOR PT. NO. ' I5 ' , IN CELL ' 2I4)");
+
+// Second phase, in particle order: the counts and sums of the cells and the
+// handling of particles that left their cell (replacements, removals). Returns
+// the number of the particle that found the table full, or 0.
+int count_particles(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
+    auto& pt = m.pt;
+    auto& sw = m.sw;
+    const int kp = s.kp;
+    for (int ip = 1; ip <= NOLD; ++ip) {
+        const unsigned char f = sw.moved[ip - 1];
+        if (!(f & MOVED)) continue;
+        const int c = sw.old_cell[ip - 1];
+        const int ii = c % NMXMAX + 1, jj = c / NMXMAX + 1;
+        const int IX = s.IX1 + ii - 1, IY = s.IY1 + jj - 1;
+        if (f & NO_QUADRANT) write_fixed(m.io.listing, fmt_quadrant_warning, {ip, IX, IY});
+        if (f & COUNTED) {
+            const int cn = sw.new_cell[ip - 1];
+            const double* pc = &pt.PCONC(1, ip, kp);
+            for (int ic = 0; ic < s.nc; ++ic) s.SUMC[ic][cn] += pc[ic];
+            s.NPCELL[cn] += 1;
+        }
+        if (f & LEFT_CELL) {
+            const double xn = pt.PART(1, ip, kp), yn = pt.PART(2, ip, kp);
+            const int IXn = node_of(xn), IYn = node_of(yn);
+            const Departure d{ip,
+                              IX,
+                              IY,
+                              ii,
+                              jj,
+                              IXn,
+                              IYn,
+                              IXn - s.IX1 + 1,
+                              IYn - s.IY1 + 1,
+                              xn,
+                              yn,
+                              (f & RESIDENT) != 0,
+                              (f & OUTSIDE) != 0};
+            if (handle_cell_change(m, pass, d) == CellChange::TableFull) return ip;
+        }
+    }
+    return 0;
 }
 
 // Fills vacated slots with the particles from the end of the table, so that the
@@ -216,18 +357,14 @@ void move_set(Model& m, int kp) {
     auto& sg = m.sg;
     const auto& grid = m.grid;
     SetPass pass{kp};
+    const SetMove s = set_move(m, kp);
     int NOLD;
     for (;;) {
-        NOLD = set.NPTM(kp);
+        NOLD = std::min(set.NPTM(kp), NPCAP);
         pt.NNOW(kp) = NOLD;
-        int full_at = 0;
         // particles replaced during the pass get higher numbers and wait for the next move
-        for (int ip = 1; ip <= NOLD; ++ip) {
-            if (move_particle(m, pass, ip) == MoveResult::TableFull) {
-                full_at = ip;
-                break;
-            }
-        }
+        for (int ip = 1; ip <= NOLD; ++ip) advance_particle(m, s, ip);
+        const int full_at = count_particles(m, pass, s, NOLD);
         if (full_at == 0) break;
 
         // no room for a replacement: regenerate the set from the present cell

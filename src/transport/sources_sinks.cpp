@@ -32,27 +32,17 @@ double qfy_at(const Model& m, int i, int j) {
     return in ? m.pg.QFY(i, j) : 0.0;
 }
 
-// What the cell the particle left does to the water: wells first, then strong
-// leakage by the direction of the head difference, then the outer faces of an
-// explicit subgrid across which water flows in.
+// The kind of a departure cell for the departing particle's move: wells first,
+// then strong leakage by the direction of the head difference, then the outer
+// faces of an explicit subgrid across which water flows in, when the particle
+// moved inward across the border.
 CellKind kind_of_old_cell(const Model& m, const Departure& d) {
-    const auto& pg = m.pg;
-    const auto& grid = m.grid;
-    const int IX = d.IX, IY = d.IY;
-    const double rec = pg.REC(IX, IY);
-    if (rec < 0.0) return CellKind::Source;
-    if (rec > 0.0) return CellKind::Sink;
-    if (pg.LEAK(IX, IY) >= 0.09) {
-        if (pg.WT(IX, IY) > pg.HEAD(IX, IY)) return CellKind::Source;
-        if (pg.WT(IX, IY) < pg.HEAD(IX, IY)) return CellKind::Sink;
-    }
-    if (grid.ISUBG != 0) {
-        if ((d.ii == 1 && d.iin > d.ii && qfx_at(m, IX - 1, IY) > 0.0) ||
-            (d.ii == grid.NMX && d.iin < d.ii && qfx_at(m, IX, IY) < 0.0) ||
-            (d.jj == 1 && d.jjn > d.jj && qfy_at(m, IX, IY - 1) > 0.0) ||
-            (d.jj == grid.NMY && d.jjn < d.jj && qfy_at(m, IX, IY) < 0.0))
-            return CellKind::InflowBoundary;
-    }
+    const unsigned char k = m.sw.cell_kind[(d.ii - 1) + (d.jj - 1) * NMXMAX];
+    if (k & CELL_SOURCE) return CellKind::Source;
+    if (k & CELL_SINK) return CellKind::Sink;
+    if (((k & CELL_INFLOW_WEST) && d.iin > d.ii) || ((k & CELL_INFLOW_EAST) && d.iin < d.ii) ||
+        ((k & CELL_INFLOW_NORTH) && d.jjn > d.jj) || ((k & CELL_INFLOW_SOUTH) && d.jjn < d.jj))
+        return CellKind::InflowBoundary;
     return CellKind::Ordinary;
 }
 
@@ -63,6 +53,31 @@ bool table_full(const Model& m, int NNOW) {
 }
 
 } // namespace
+
+unsigned char cell_kind_of(const Model& m, int IX, int IY, int ii, int jj) {
+    const auto& pg = m.pg;
+    const auto& grid = m.grid;
+    unsigned char k = 0;
+    const double rec = pg.REC(IX, IY);
+    const double leak = pg.LEAK(IX, IY);
+    if (rec < 0.0) {
+        k = CELL_SOURCE; // injection well
+    } else if (rec > 0.0) {
+        k = CELL_SINK; // withdrawal well
+    } else if (leak >= 0.09 && pg.WT(IX, IY) > pg.HEAD(IX, IY)) {
+        k = CELL_SOURCE; // leakage into the aquifer
+    } else if (leak >= 0.09 && pg.WT(IX, IY) < pg.HEAD(IX, IY)) {
+        k = CELL_SINK; // leakage out of it
+    } else if (grid.ISUBG != 0) {
+        if (ii == 1 && qfx_at(m, IX - 1, IY) > 0.0) k |= CELL_INFLOW_WEST;
+        if (ii == grid.NMX && qfx_at(m, IX, IY) < 0.0) k |= CELL_INFLOW_EAST;
+        if (jj == 1 && qfy_at(m, IX, IY - 1) > 0.0) k |= CELL_INFLOW_NORTH;
+        if (jj == grid.NMY && qfy_at(m, IX, IY) < 0.0) k |= CELL_INFLOW_SOUTH;
+    }
+    // arriving particles are taken out with the water of a well or of strong leakage
+    if ((leak > 0.09 && pg.WT(IX, IY) < pg.HEAD(IX, IY)) || rec > 0.0) k |= CELL_ARRIVAL_SINK;
+    return k;
+}
 
 void remove_particle(Model& m, int kp, int ip) {
     // writes PART, PCONC and IVAC of set kp
@@ -83,7 +98,6 @@ void remove_particle(Model& m, int kp, int ip) {
 CellChange handle_cell_change(Model& m, SetPass& pass, const Departure& d) {
     // reads REC, LEAK, WT, HEAD, QFX, QFY, CONC, DECF and the set's decay factors;
     // writes the particle table, NNOW, SUMC, NPCELL, NPOLD and IVAC of the set
-    auto& pg = m.pg;
     auto& sg = m.sg;
     auto& pt = m.pt;
     auto& set = m.set;
@@ -161,9 +175,8 @@ CellChange handle_cell_change(Model& m, SetPass& pass, const Departure& d) {
         remove_particle(m, kp, ip);
         return CellChange::Done;
     }
-    const int IXn = d.IXn, IYn = d.IYn;
     const bool sink_arrival =
-        (pg.LEAK(IXn, IYn) > 0.09 && pg.WT(IXn, IYn) < pg.HEAD(IXn, IYn)) || pg.REC(IXn, IYn) > 0.0;
+        (m.sw.cell_kind[(d.iin - 1) + (d.jjn - 1) * NMXMAX] & CELL_ARRIVAL_SINK) != 0;
     if (sink_arrival && sg.NPOLD(d.iin, d.jjn, kp) > 0) {
         for (int ic = 1; ic <= nc; ++ic) {
             const int ks = NS1 + ic - 1;

@@ -37,30 +37,12 @@ struct GridView {
 
 } // namespace
 
-bool interpolate_velocity(const PrimaryGrid& pg, int NX, int NY, double x, double y, double& VXP,
-                          double& VYP) {
+void quadrant_corners(const PrimaryGrid& pg, int NX, int NY, int IX, int IY, int sx, int sy,
+                      OnLine line, double T[8]) {
     const GridView g{pg, NX, NY};
-    VXP = 0.0;
-    VYP = 0.0;
-    const int IX = node_of(x);
-    const int IY = node_of(y);
-    const double DX = x - IX;
-    const double DY = y - IY;
-    if (std::isnan(DX) || std::isnan(DY) || IX < 0 || IY < 0) return false;
-    const double thck = g.get(pg.THCK, IX, IY);
-    if (thck == 0.0) return true; // no water to move in
-
-    if (DX == 0.0 && DY == 0.0) {
-        VXP = g.get(pg.VX, IX, IY) / thck;
-        VYP = g.get(pg.VY, IX, IY) / thck;
-        return true;
-    }
-
-    // quadrant: a zero offset counts as positive
-    const int sx = DX < 0.0 ? -1 : 1;
-    const int sy = DY < 0.0 ? -1 : 1;
     const int IXo = IX + sx, IYo = IY + sy;
-    const int I1 = static_cast<int>(x), J1 = static_cast<int>(y);
+    // the columns and rows that bracket the quadrant
+    const int I1 = sx < 0 ? IX - 1 : IX, J1 = sy < 0 ? IY - 1 : IY;
 
     // node and face values of the particle's own row (column) and of the other
     // row (column) of the quadrant
@@ -76,10 +58,10 @@ bool interpolate_velocity(const PrimaryGrid& pg, int NX, int NY, double x, doubl
     // At a source the node value averages the flows on both sides of the source;
     // toward the particle's side the face flow is the better value, where the
     // cells across the face and beyond the node both carry flow.
-    if (DX == 0.0) {
+    if (line == OnLine::Column) {
         // on the node's column line only the y value at the node is considered
         if (g.source(IX, IY, true) && V_active && g.active(IX, IY - sy)) ynode_own = yface_own;
-    } else if (DY == 0.0) {
+    } else if (line == OnLine::Row) {
         // on the node's row line only the x value at the node
         if (g.source(IX, IY, true) && H_active && g.active(IX - sx, IY)) xnode_own = xface_own;
     } else {
@@ -104,18 +86,42 @@ bool interpolate_velocity(const PrimaryGrid& pg, int NX, int NY, double x, doubl
     const double xn2 = row1_own ? xnode_oth : xnode_own, xf2 = row1_own ? xface_oth : xface_own;
     const double yn1 = col1_own ? ynode_own : ynode_oth, yf1 = col1_own ? yface_own : yface_oth;
     const double yn2 = col1_own ? ynode_oth : ynode_own, yf2 = col1_own ? yface_oth : yface_own;
-    const double T1 = sx < 0 ? xf1 : xn1, T2 = sx < 0 ? xn1 : xf1;
-    const double T3 = sx < 0 ? xf2 : xn2, T4 = sx < 0 ? xn2 : xf2;
-    const double T5 = sy < 0 ? yf1 : yn1, T7 = sy < 0 ? yn1 : yf1;
-    const double T6 = sy < 0 ? yf2 : yn2, T8 = sy < 0 ? yn2 : yf2;
+    T[0] = sx < 0 ? xf1 : xn1; // T1
+    T[1] = sx < 0 ? xn1 : xf1; // T2
+    T[2] = sx < 0 ? xf2 : xn2; // T3
+    T[3] = sx < 0 ? xn2 : xf2; // T4
+    T[4] = sy < 0 ? yf1 : yn1; // T5
+    T[5] = sy < 0 ? yf2 : yn2; // T6
+    T[6] = sy < 0 ? yn1 : yf1; // T7
+    T[7] = sy < 0 ? yn2 : yf2; // T8
+}
 
-    const double ax = 2.0 * (x - I1), ay = 2.0 * (y - J1);
-    const double fx = ax - static_cast<int>(ax); // face to node across the half cell in x
-    const double fy = ay - static_cast<int>(ay);
-    const double wy = y - J1; // weight of row J2
-    const double wx = x - I1; // weight of column I2
-    VXP = ((1.0 - wy) * ((1.0 - fx) * T1 + fx * T2) + wy * ((1.0 - fx) * T3 + fx * T4)) / thck;
-    VYP = ((1.0 - wx) * ((1.0 - fy) * T5 + fy * T7) + wx * ((1.0 - fy) * T6 + fy * T8)) / thck;
+bool interpolate_velocity(const PrimaryGrid& pg, int NX, int NY, double x, double y, double& VXP,
+                          double& VYP) {
+    const GridView g{pg, NX, NY};
+    VXP = 0.0;
+    VYP = 0.0;
+    const int IX = node_of(x);
+    const int IY = node_of(y);
+    const double DX = x - IX;
+    const double DY = y - IY;
+    if (std::isnan(DX) || std::isnan(DY) || IX < 0 || IY < 0) return false;
+    const double thck = g.get(pg.THCK, IX, IY);
+    if (thck == 0.0) return true; // no water to move in
+
+    if (DX == 0.0 && DY == 0.0) {
+        VXP = g.get(pg.VX, IX, IY) / thck;
+        VYP = g.get(pg.VY, IX, IY) / thck;
+        return true;
+    }
+
+    // quadrant: a zero offset counts as positive
+    const int sx = DX < 0.0 ? -1 : 1;
+    const int sy = DY < 0.0 ? -1 : 1;
+    const OnLine line = DX == 0.0 ? OnLine::Column : (DY == 0.0 ? OnLine::Row : OnLine::None);
+    double T[8];
+    quadrant_corners(pg, NX, NY, IX, IY, sx, sy, line, T);
+    blend_corners(x, y, T, thck, VXP, VYP);
     return true;
 }
 
