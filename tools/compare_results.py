@@ -12,8 +12,9 @@ Two such records are then compared file by file.
     tools/compare_results.py compare OLD.json NEW.json
     tools/compare_results.py check BINARY OLD.json [--threads 1,2,4] [--skip-full]
 
-`check` records with the binary (once per thread count, OMP_NUM_THREADS) and
-compares each record with OLD.json; it ends with "identical" and status 0, or
+`check` records with the binary (once per thread count, OMP_NUM_THREADS; with
+more than one thread TARNIX_PARALLEL_MIN_ITEMS=1 shares out even the sweeps of
+small decks) and compares each record with OLD.json; it ends with "identical" and status 0, or
 lists every difference and ends with status 1. --skip-full leaves out the
 full-capacity whole-run deck (bench/decks/full-capacity), which takes longest.
 """
@@ -59,13 +60,16 @@ def sha256(data):
 
 
 def run_deck(binary, deck, threads, timeout):
-    """Runs one deck in a fresh folder; returns its record."""
+    """Runs one deck in a fresh folder; returns its record. With more than one
+    thread every sweep is shared out, however small the deck."""
     work = tempfile.mkdtemp(prefix="tarnix-compare-")
     try:
         shutil.copyfile(os.path.join(ROOT, deck), os.path.join(work, "input.dat"))
         env = dict(os.environ)
         if threads:
             env["OMP_NUM_THREADS"] = str(threads)
+        if threads and threads > 1:
+            env["TARNIX_PARALLEL_MIN_ITEMS"] = "1"
         env.pop("TARNIX_TIMING", None)
         try:
             proc = subprocess.run([binary], cwd=work, env=env, stdin=subprocess.DEVNULL,
@@ -90,6 +94,8 @@ def run_deck(binary, deck, threads, timeout):
 
 def record(binary, threads, skip_full, jobs, timeout):
     binary = os.path.abspath(binary)
+    if threads and threads > 1:
+        jobs = max(1, jobs // threads)  # the runs' threads share the cores
     decks = find_decks(skip_full)
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         futures = {d: pool.submit(run_deck, binary, d, threads, timeout) for d in decks}

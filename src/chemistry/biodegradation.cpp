@@ -11,6 +11,7 @@
 #include "chemistry/biodegradation.hpp"
 #include "chemistry/chemistry.hpp"
 #include "records/stop.hpp"
+#include "state/parallel.hpp"
 
 #include <cmath>
 #include <string>
@@ -232,9 +233,11 @@ void degrade_subgrid(Model& m, MonodLaw law, double TIMV, const SoluteReal& CAVG
     const int npop = m.run.npop;
     check_biodegradation_indices(bio, nsol, npop);
 
-    BioCell cell;
-    for (int ii = 1; ii <= grid.NMX; ++ii) {
-        for (int jj = 1; jj <= grid.NMY; ++jj) {
+    // cells are independent of one another
+#pragma omp parallel for schedule(static) if (grid.NMX * grid.NMY >= parallel_min_items())
+    for (int jj = 1; jj <= grid.NMY; ++jj) {
+        BioCell cell;
+        for (int ii = 1; ii <= grid.NMX; ++ii) {
             if (m.pg.THCK(grid.IX1 + ii - 1, grid.IY1 + jj - 1) == 0.0) continue;
             for (int ks = 1; ks <= nsol; ++ks) cell.C(ks) = CAVG(ii, jj, ks);
             for (int p = 1; p <= npop; ++p) {

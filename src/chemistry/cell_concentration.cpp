@@ -9,6 +9,7 @@
 #include "chemistry/cell_update.hpp"
 #include "chemistry/chemistry.hpp"
 #include "records/layout.hpp"
+#include "state/parallel.hpp"
 #include "transport/transport.hpp"
 
 #include <cmath>
@@ -29,18 +30,18 @@ const Layout fmt_inactive_conc("(' ' 5X '***CONC.GT.0.AND.THCK.EQ.0 AT NODE = ' 
 // strongly leaky nodes are sources or sinks whose particles the mover replaces.
 constexpr double strong_leakance = 0.09;
 
-// Start of the move: the old concentrations of every solute, and no change yet.
-void save_start_of_move(Model& m) {
-    // reads CONC; writes COLD, CAVG, DCONC of every solute and subgrid cell
-    auto& g = m.grid;
-    auto& sg = m.sg;
-    for (int k = 1; k <= m.run.nsol; ++k)
-        for (int ii = 1; ii <= g.NMX; ++ii)
-            for (int jj = 1; jj <= g.NMY; ++jj) {
-                sg.COLD(ii, jj, k) = sg.CONC(ii, jj, k);
-                sg.CAVG(ii, jj, k) = sg.CONC(ii, jj, k);
-                sg.DCONC(ii, jj, k) = 0.0;
-            }
+// The cell loops below that run on several threads touch only their own cell
+// (and read their neighbours' values of arrays that the loop does not write);
+// sums whose value depends on the order of their terms are formed afterwards in
+// one thread, in the order of the cells: columns ii outer, rows jj inner.
+bool parallel_cells(const Grid& g) {
+    return g.NMX * g.NMY >= parallel_min_items();
+}
+
+// Offset of cell (ii, jj) in the per-cell work arrays, which run down the
+// columns: in order of t the cells come columns outer, rows inner.
+int column_order(int ii, int jj) {
+    return (jj - 1) + (ii - 1) * NMYMAX;
 }
 
 // Reports the void cells of set kp and asks for its regeneration when there are
@@ -60,47 +61,64 @@ void report_void_cells(Model& m, int kp, int k2, int nvoid) {
     }
 }
 
-// New cell concentrations of every solute: the mean of the particles counted in
-// the cell during the move, and the time-centred value at which dispersion,
-// sorption and biodegradation are evaluated.
-void average_particles(Model& m) {
-    // reads SUMC, NPCELL, COLD, THCK, REC, LEAK; writes CONC, CAVG, REGEN, the listing
+// Start of the move for every solute: the old concentrations and no change yet;
+// then the new cell concentrations, the mean of the particles counted in the cell
+// during the move, and the time-centred value at which dispersion, sorption and
+// biodegradation are evaluated. A cell without particles keeps its old value.
+void start_and_average(Model& m) {
+    // reads CONC, SUMC, NPCELL, THCK, REC, LEAK; writes COLD, CAVG, DCONC, CONC,
+    // REGEN and the listing
     auto& g = m.grid;
     auto& pg = m.pg;
     auto& sg = m.sg;
-    for (int k2 = 1; k2 <= m.run.nsol; ++k2) {
-        int kc2 = 0;
-        const int kp2 = set_of_solute(m, k2, &kc2);
-        int nvoid = 0;
+    const int nsol = m.run.nsol;
+    int set_of[NSOLMAX + 1] = {};
+    bool last_of_set[NSOLMAX + 1] = {};
+    for (int k = 1; k <= nsol; ++k) {
+        int kc = 0;
+        set_of[k] = set_of_solute(m, k, &kc);
+        last_of_set[k] = kc == m.set.nconc(set_of[k]);
+    }
+    int nvoid[NSOLMAX] = {};
+#pragma omp parallel for schedule(static) if (parallel_cells(g)) reduction(+ : nvoid[:NSOLMAX])
+    for (int jj = 1; jj <= g.NMY; ++jj) {
+        const int iy = g.IY1 + jj - 1;
         for (int ii = 1; ii <= g.NMX; ++ii) {
             const int ix = g.IX1 + ii - 1;
-            for (int jj = 1; jj <= g.NMY; ++jj) {
-                const int iy = g.IY1 + jj - 1;
-                if (pg.THCK(ix, iy) == 0.0) continue;
-                const int NP = sg.NPCELL(ii, jj, kp2);
+            const bool active = pg.THCK(ix, iy) != 0.0;
+            const bool counts_void = pg.REC(ix, iy) == 0.0 && pg.LEAK(ix, iy) <= strong_leakance;
+            for (int k = 1; k <= nsol; ++k) {
+                const double old = sg.CONC(ii, jj, k);
+                sg.COLD(ii, jj, k) = old;
+                sg.CAVG(ii, jj, k) = old;
+                sg.DCONC(ii, jj, k) = 0.0;
+                if (!active) continue;
+                const int NP = sg.NPCELL(ii, jj, set_of[k]);
                 if (NP > 0) {
-                    sg.CONC(ii, jj, k2) = sg.SUMC(ii, jj, k2) / NP;
-                    const double c = 0.5 * (sg.CONC(ii, jj, k2) + sg.COLD(ii, jj, k2));
-                    sg.CAVG(ii, jj, k2) = c < 0.0 ? 0.0 : c;
-                } else {
-                    // the cell keeps its old value (CONC = CAVG = COLD since the start)
-                    if (pg.REC(ix, iy) == 0.0 && pg.LEAK(ix, iy) <= strong_leakance) ++nvoid;
+                    sg.CONC(ii, jj, k) = sg.SUMC(ii, jj, k) / NP;
+                    const double c = 0.5 * (sg.CONC(ii, jj, k) + sg.COLD(ii, jj, k));
+                    sg.CAVG(ii, jj, k) = c < 0.0 ? 0.0 : c;
+                } else if (counts_void) {
+                    ++nvoid[k - 1];
                 }
             }
         }
-        if (kc2 == m.set.nconc(kp2)) report_void_cells(m, kp2, k2, nvoid);
     }
+    for (int k = 1; k <= nsol; ++k)
+        if (last_of_set[k]) report_void_cells(m, set_of[k], k, nvoid[k - 1]);
 }
 
 // Concentration of the fluid a flux Q (per unit area, negative inflow) brings
 // into the cell: the source concentration, decayed over the half move it takes
-// to get in (the lost part is booked in DIN); an outflow leaves at the cell value.
-double entering_concentration(double Q, double CS, double C0, SoluteMove& v) {
+// to get in (the lost part, *lost, goes to the inflow-decay sum); an outflow
+// leaves at the cell value.
+double entering_concentration(double Q, double CS, double C0, const SoluteMove& v, double* lost) {
     if (Q < 0.0) {
         const double CIN = v.EHALF * CS;
-        v.DIN = v.DIN + (CS - CIN) * Q * v.ATIM;
+        *lost = (CS - CIN) * Q * v.ATIM;
         return CIN;
     }
+    *lost = 0.0;
     return C0;
 }
 
@@ -110,10 +128,11 @@ void degrade_immobile(Model& m, SoluteMove& v) {
     auto& g = m.grid;
     auto& sg = m.sg;
     const int ks = v.ks;
-    for (int ii = 1; ii <= g.NMX; ++ii) {
-        const int ix = g.IX1 + ii - 1;
-        for (int jj = 1; jj <= g.NMY; ++jj) {
-            const int iy = g.IY1 + jj - 1;
+#pragma omp parallel for schedule(static) if (parallel_cells(g))
+    for (int jj = 1; jj <= g.NMY; ++jj) {
+        const int iy = g.IY1 + jj - 1;
+        for (int ii = 1; ii <= g.NMX; ++ii) {
+            const int ix = g.IX1 + ii - 1;
             if (m.pg.THCK(ix, iy) == 0.0) continue;
             double rfd = 1.0, rfc = 1.0;
             RETFAC(m.set, v.kp, sg.CAVG(ii, jj, ks), rfd, rfc);
@@ -132,17 +151,21 @@ void sources_sinks_dispersion(Model& m, SoluteMove& v) {
     auto& pg = m.pg;
     auto& sg = m.sg;
     auto& vel = m.vel;
+    auto& sw = m.sw;
     const int ks = v.ks;
     const int NMX = g.NMX;
     const int NMY = g.NMY;
     const double THALF = m.set.THALF(v.kp);
     const bool disperse = m.par.BETA != 0.0;
     auto C = [&](int a, int b) { return sg.CAVG(a, b, ks); };
-    for (int ii = 1; ii <= NMX; ++ii) {
-        const int ix = g.IX1 + ii - 1;
-        for (int jj = 1; jj <= NMY; ++jj) {
-            const int iy = g.IY1 + jj - 1;
+#pragma omp parallel for schedule(static) if (parallel_cells(g))
+    for (int jj = 1; jj <= NMY; ++jj) {
+        const int iy = g.IY1 + jj - 1;
+        for (int ii = 1; ii <= NMX; ++ii) {
+            const int ix = g.IX1 + ii - 1;
+            double* lost = sw.inflow_decay[column_order(ii, jj)];
             const double b = pg.THCK(ix, iy);
+            sw.active[column_order(ii, jj)] = b != 0.0;
             if (b == 0.0) continue;
             double rfd = 1.0, rfc = 1.0;
             RETFAC(m.set, v.kp, sg.CAVG(ii, jj, ks), rfd, rfc);
@@ -155,9 +178,9 @@ void sources_sinks_dispersion(Model& m, SoluteMove& v) {
             const double QLEAK = (pg.HEAD(ix, iy) - pg.WT(ix, iy)) * pg.LEAK(ix, iy);
             const double QWELL = pg.REC(ix, iy) * g.RDXY;
             const double QRECH = pg.RECH(ix, iy);
-            const double CLEAK = entering_concentration(QLEAK, CS, C0, v);
-            const double CWELL = entering_concentration(QWELL, CS, C0, v);
-            const double CRECH = entering_concentration(QRECH, CS, C0, v);
+            const double CLEAK = entering_concentration(QLEAK, CS, C0, v, &lost[0]);
+            const double CWELL = entering_concentration(QWELL, CS, C0, v, &lost[1]);
+            const double CRECH = entering_concentration(QRECH, CS, C0, v, &lost[2]);
             const double QT = QWELL + QLEAK + QRECH;
 
             // Where fast decay meets net inflow, the cell's own solute decays
@@ -208,43 +231,89 @@ void sources_sinks_dispersion(Model& m, SoluteMove& v) {
                 sg.DCONC(ii, jj, ks) + TRT * (T1 + T2 + T3 + T4 + T5 - T6 + T7 - T8);
         }
     }
+    // The mass of entering fluid lost on its way in, summed over the cells in
+    // their order and, within a cell, leakage, well, recharge. A flux that brings
+    // nothing in leaves a zero term, and adding a zero leaves the sum as it is.
+    for (int ii = 1; ii <= NMX; ++ii)
+        for (int jj = 1; jj <= NMY; ++jj) {
+            const int t = column_order(ii, jj);
+            if (!sw.active[t]) continue;
+            v.DIN = v.DIN + sw.inflow_decay[t][0];
+            v.DIN = v.DIN + sw.inflow_decay[t][1];
+            v.DIN = v.DIN + sw.inflow_decay[t][2];
+        }
 }
 
 // The change of the move applied to the cells, never below zero.
 void update_cells(Model& m, const SoluteMove& v) {
-    // reads DCONC, THCK; writes CONC(.,.,ks), RELCHG, SUMC(.,.,ks), the listing
+    // reads DCONC, THCK; writes CONC(.,.,ks), RELCHG(.,.,ks), SUMC(.,.,ks), the listing
     auto& g = m.grid;
     auto& sg = m.sg;
+    auto& sw = m.sw;
     const int ks = v.ks;
-    for (int ii = 1; ii <= g.NMX; ++ii) {
-        const int ix = g.IX1 + ii - 1;
-        for (int jj = 1; jj <= g.NMY; ++jj) {
-            const int iy = g.IY1 + jj - 1;
+    int found = 0; // inactive cells holding solute, reported below in the order of the cells
+#pragma omp parallel for schedule(static) if (parallel_cells(g)) reduction(+ : found)
+    for (int jj = 1; jj <= g.NMY; ++jj) {
+        const int iy = g.IY1 + jj - 1;
+        for (int ii = 1; ii <= g.NMX; ++ii) {
+            const int ix = g.IX1 + ii - 1;
             double& c = sg.CONC(ii, jj, ks);
             if (m.pg.THCK(ix, iy) == 0.0) {
-                if (c > 0.0) write_fixed(m.io.listing, fmt_inactive_conc, {ix, iy, c, ks});
-                c = 0.0;
+                if (c > 0.0) {
+                    sw.inactive_with_conc[column_order(ii, jj)] = 1;
+                    ++found;
+                } else {
+                    c = 0.0;
+                }
                 continue;
             }
             const double d = sg.DCONC(ii, jj, ks);
-            sg.RELCHG(ii, jj) = c > 0.0 ? d / c : 0.0;
+            sg.RELCHG(ii, jj, ks) = c > 0.0 ? d / c : 0.0;
             const double cn = c + d;
             c = cn < 0.0 ? 0.0 : cn;
             sg.SUMC(ii, jj, ks) = 0.0;
         }
     }
+    if (found == 0) return;
+    for (int ii = 1; ii <= g.NMX; ++ii)
+        for (int jj = 1; jj <= g.NMY; ++jj) {
+            unsigned char& flagged = sw.inactive_with_conc[column_order(ii, jj)];
+            if (!flagged) continue;
+            flagged = 0;
+            double& c = sg.CONC(ii, jj, ks);
+            write_fixed(m.io.listing, fmt_inactive_conc, {g.IX1 + ii - 1, g.IY1 + jj - 1, c, ks});
+            c = 0.0;
+        }
 }
 
-// The same change handed to the particles of the set that carry the solute.
-void update_particles(Model& m, const SoluteMove& v) {
-    // reads PART, DCONC, RELCHG, CONC, REC, LEAK; writes PCONC(kc,.,kp)
+// The changes of the move handed to the particles of set kp, for every solute the
+// set carries (after the set's last solute has been updated).
+void update_particles(Model& m, int kp) {
+    // reads PART, DCONC, RELCHG, CONC, REC, LEAK; writes PCONC(.,.,kp)
     auto& g = m.grid;
     auto& pg = m.pg;
     auto& sg = m.sg;
     auto& pt = m.pt;
-    const int ks = v.ks, kp = v.kp, kc = v.kc;
+    auto& sw = m.sw;
+    const int NS1 = first_solute(m, kp);
+    int nc = m.set.nconc(kp);
+    if (nc > NCONCMAX) nc = NCONCMAX;
+    if (nc > NSOLMAX - NS1 + 1) nc = NSOLMAX - NS1 + 1;
+        // in a cell with a well or strong leakage the particles take the cell value
+#pragma omp parallel for schedule(static) if (parallel_cells(g))
+    for (int jj = 1; jj <= g.NMY; ++jj)
+        for (int ii = 1; ii <= g.NMX; ++ii) {
+            const int ix = g.IX1 + ii - 1, iy = g.IY1 + jj - 1;
+            sw.source_cell[(ii - 1) + (jj - 1) * NMXMAX] =
+                pg.REC(ix, iy) != 0.0 || pg.LEAK(ix, iy) > strong_leakance;
+        }
     int np = m.set.NPTM(kp);
     if (np > NPCAP) np = NPCAP;
+    constexpr int plane = NMXMAX * NMYMAX;
+    const double* DCONC = &sg.DCONC(1, 1, NS1);
+    const double* RELCHG = &sg.RELCHG(1, 1, NS1);
+    const double* CONC = &sg.CONC(1, 1, NS1);
+#pragma omp parallel for schedule(static) if (np >= parallel_min_items())
     for (int p = 1; p <= np; ++p) {
         const double x = pt.PART(1, p, kp);
         if (x == 0.0) continue; // empty slot
@@ -254,10 +323,13 @@ void update_particles(Model& m, const SoluteMove& v) {
         const int ii = ix - g.IX1 + 1;
         const int jj = iy - g.IY1 + 1;
         if (ii < 1 || ii > g.NMX || jj < 1 || jj > g.NMY) continue; // no cell to follow
-        const bool source = pg.REC(ix, iy) != 0.0 || pg.LEAK(ix, iy) > strong_leakance;
-        double& pc = pt.PCONC(kc, p, kp);
-        pc = particle_concentration_after(pc, sg.DCONC(ii, jj, ks), sg.RELCHG(ii, jj),
-                                          sg.CONC(ii, jj, ks), source);
+        const int c = (ii - 1) + (jj - 1) * NMXMAX;
+        const bool source = sw.source_cell[c];
+        for (int ic = 1; ic <= nc; ++ic) {
+            const int o = c + (ic - 1) * plane;
+            double& pc = pt.PCONC(ic, p, kp);
+            pc = particle_concentration_after(pc, DCONC[o], RELCHG[o], CONC[o], source);
+        }
     }
 }
 
@@ -290,8 +362,7 @@ void CELCON(Model& m, int ks) {
     // PCONC, NPCELL, NPOLD, RFD, RFC, DECF, the mass balance and REGEN
     auto& set = m.set;
     if (ks == 1) {
-        save_start_of_move(m);
-        average_particles(m);
+        start_and_average(m);
         // one biodegradation step for all solutes at the time-centred concentrations
         if (m.run.ibio == 1) BIOMUL(m, m.time.TIMV, m.sg.CAVG);
         if (m.run.ibio == 2) BIOMIN(m, m.time.TIMV, m.sg.CAVG);
@@ -302,9 +373,11 @@ void CELCON(Model& m, int ks) {
     else
         sources_sinks_dispersion(m, v);
     update_cells(m, v);
-    update_particles(m, v);
     mass_balance_pass(m, v);
     if (v.LASTKC) {
+        // the particles follow their cells once every solute of the set is updated
+        // (nothing between reads the particle concentrations)
+        update_particles(m, v.kp);
         if (set.REGEN(v.kp) > 98.0) GENPT(m, v.kp);
         set.REGEN(v.kp) = 0.0;
     }

@@ -8,6 +8,7 @@
 // the saturated thickness times the porosity.
 #include "chemistry/cell_update.hpp"
 #include "chemistry/chemistry.hpp"
+#include "state/parallel.hpp"
 
 #include <cmath>
 
@@ -66,6 +67,7 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
     auto& sg = m.sg;
     auto& set = m.set;
     auto& mb = m.mb;
+    auto& sw = m.sw;
     const int ks = v.ks, kp = v.kp;
     const double TIMV = m.time.TIMV;
     const double AREA = g.AREA;
@@ -76,33 +78,39 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
     // those flows for it would only grow a false residual.
     const bool exchanges = set.IMMOB(kp) <= 0;
 
-    mb.CMDIS(ks) = 0.0;
-    mb.CMSORB(ks) = 0.0;
-    mb.CMDCHG(ks) = 0.0;
-    double SD = 0.0, SS = 0.0;
-    for (int ii = 1; ii <= g.NMX; ++ii) {
-        const int ix = g.IX1 + ii - 1;
-        for (int jj = 1; jj <= g.NMY; ++jj) {
-            const int iy = g.IY1 + jj - 1;
+    // Each cell's share of every sum, formed cell by cell on any number of
+    // threads; a term that does not apply to the cell is zero.
+#pragma omp parallel for schedule(static) if (g.NMX * g.NMY >= parallel_min_items())
+    for (int jj = 1; jj <= g.NMY; ++jj) {
+        const int iy = g.IY1 + jj - 1;
+        for (int ii = 1; ii <= g.NMX; ++ii) {
+            const int ix = g.IX1 + ii - 1;
+            const int t = (jj - 1) + (ii - 1) * NMYMAX;
             const double b = pg.THCK(ix, iy);
+            sw.active[t] = b != 0.0;
             if (b == 0.0) continue;
+            Sweeps::Balance& share = sw.balance[t];
             const double C = sg.CONC(ii, jj, ks);
             const double B = sg.COLD(ii, jj, ks);
             const double CS = sg.CSRC(ii, jj, ks);
 
             // Decay of the dissolved and adsorbed solute present at the start of
             // the move; with linear sorption ARF carries the adsorbed part.
+            share.decay = 0.0;
             if (decays) {
                 double DM = (1.0 - v.EDEC) * B;
                 if (nonlinear) DM = DM + (1.0 - v.EDEC) * SORBED(set, kp, B) * set.RHOBP;
-                mb.CMDEC(ks) = mb.CMDEC(ks) - DM * b * v.ARF;
+                share.decay = DM * b * v.ARF;
             }
-            mb.CMDEG(ks) = mb.CMDEG(ks) - TIMV * sg.RDEG(ii, jj, ks) * b * AREA;
-            mb.CMPROD(ks) = mb.CMPROD(ks) - TIMV * sg.RPROD(ii, jj, ks) * b * AREA;
+            share.degradation = TIMV * sg.RDEG(ii, jj, ks) * b * AREA;
+            share.production = TIMV * sg.RPROD(ii, jj, ks) * b * AREA;
             sg.SUMC(ii, jj, ks) = 0.0;
-            SD = SD + C * b;
-            if (nonlinear) SS = SS + SORBED(set, kp, C) * b;
+            share.dissolved = C * b;
+            share.sorbed = nonlinear ? SORBED(set, kp, C) * b : 0.0;
 
+            share.well_out = share.well_in = 0.0;
+            share.recharge_out = share.recharge_in = 0.0;
+            share.leakage_in = share.leakage_out = 0.0;
             if (exchanges) {
                 // Water leaving the cell carries the new concentration in the
                 // share of particles that were already there and the old one in
@@ -111,15 +119,15 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
                 const double FR = np > 0 ? double(sg.NPOLD(ii, jj, kp)) / double(np) : 0.0;
                 const double COUT = (1.0 - FR) * B + FR * C;
                 const double Qw = pg.REC(ix, iy);
-                if (Qw > 0.0) mb.CMPOUT(ks) = mb.CMPOUT(ks) + TIMV * Qw * COUT;
-                if (Qw < 0.0) mb.CMPIN(ks) = mb.CMPIN(ks) + Qw * CS * TIMV;
+                if (Qw > 0.0) share.well_out = TIMV * Qw * COUT;
+                if (Qw < 0.0) share.well_in = Qw * CS * TIMV;
                 const double Qr = pg.RECH(ix, iy);
-                if (Qr > 0.0) mb.CMPOUT(ks) = mb.CMPOUT(ks) + v.ATIMH * Qr * (C + B);
-                if (Qr < 0.0) mb.CMPIN(ks) = mb.CMPIN(ks) + Qr * CS * v.ATIM;
+                if (Qr > 0.0) share.recharge_out = v.ATIMH * Qr * (C + B);
+                if (Qr < 0.0) share.recharge_in = Qr * CS * v.ATIM;
                 if (pg.LEAK(ix, iy) != 0.0) {
                     const double Ql = (pg.WT(ix, iy) - pg.HEAD(ix, iy)) * pg.LEAK(ix, iy);
-                    if (Ql > 0.0) mb.CMBIN(ks) = mb.CMBIN(ks) + Ql * CS * v.ATIM;
-                    if (Ql < 0.0) mb.CMBOUT(ks) = mb.CMBOUT(ks) + Ql * v.ATIM * COUT;
+                    if (Ql > 0.0) share.leakage_in = Ql * CS * v.ATIM;
+                    if (Ql < 0.0) share.leakage_out = Ql * v.ATIM * COUT;
                 }
             }
             if (v.LASTKC) {
@@ -135,6 +143,44 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
             }
         }
     }
+
+    // The sums, over the cells in their order (columns outer, rows inner). None of
+    // them starts at -0, so adding the zero share of a cell to which a term does
+    // not apply leaves it exactly as skipping the cell would.
+    mb.CMDIS(ks) = 0.0;
+    mb.CMSORB(ks) = 0.0;
+    mb.CMDCHG(ks) = 0.0;
+    double SD = 0.0, SS = 0.0;
+    double CMDEC = mb.CMDEC(ks), CMDEG = mb.CMDEG(ks), CMPROD = mb.CMPROD(ks);
+    double CMPOUT = mb.CMPOUT(ks), CMPIN = mb.CMPIN(ks);
+    double CMBIN = mb.CMBIN(ks), CMBOUT = mb.CMBOUT(ks);
+    for (int ii = 1; ii <= g.NMX; ++ii) {
+        for (int jj = 1; jj <= g.NMY; ++jj) {
+            const int t = (jj - 1) + (ii - 1) * NMYMAX;
+            if (!sw.active[t]) continue;
+            const Sweeps::Balance& share = sw.balance[t];
+            if (decays) CMDEC = CMDEC - share.decay;
+            CMDEG = CMDEG - share.degradation;
+            CMPROD = CMPROD - share.production;
+            SD = SD + share.dissolved;
+            if (nonlinear) SS = SS + share.sorbed;
+            if (exchanges) {
+                CMPOUT = CMPOUT + share.well_out;
+                CMPIN = CMPIN + share.well_in;
+                CMPOUT = CMPOUT + share.recharge_out;
+                CMPIN = CMPIN + share.recharge_in;
+                CMBIN = CMBIN + share.leakage_in;
+                CMBOUT = CMBOUT + share.leakage_out;
+            }
+        }
+    }
+    mb.CMDEC(ks) = CMDEC;
+    mb.CMDEG(ks) = CMDEG;
+    mb.CMPROD(ks) = CMPROD;
+    mb.CMPOUT(ks) = CMPOUT;
+    mb.CMPIN(ks) = CMPIN;
+    mb.CMBIN(ks) = CMBIN;
+    mb.CMBOUT(ks) = CMBOUT;
     if (g.ISUBG != 0 && exchanges) book_subgrid_edges(m, v);
 
     mb.CMDIS(ks) = AREA * SD;

@@ -239,7 +239,7 @@ struct Subgrid {
     SoluteReal DECF;      //!< particle decay factor of one move
     SoluteReal RDEG;      //!< degradation (consumption) rate (mg/L/s)
     SoluteReal RPROD;     //!< production rate, negative (mg/L/s)
-    SubgridReal RELCHG;   //!< relative change DCONC/CONC of the solute being updated
+    SoluteReal RELCHG;    //!< relative change DCONC/CONC of each solute in the move
 };
 
 // Particle tables.
@@ -267,6 +267,18 @@ struct Sweeps {
     int old_cell[NPCAP];             //!< cell a particle started the move in
     int new_cell[NPCAP];             //!< cell it is counted in; -1 none
     unsigned char moved[NPCAP];      //!< what happened to it in the first phase
+
+    // The cell update: per cell of a solute's update, indexed t, the terms that
+    // its sums take in the order of the cells.
+    double inflow_decay[NCELLS][3]; //!< entering mass lost by decay: leakage, well, recharge
+    struct Balance {
+        double decay, degradation, production, dissolved, sorbed;
+        double well_out, well_in, recharge_out, recharge_in, leakage_in, leakage_out;
+    };
+    Balance balance[NCELLS];                  //!< the cell's share of each mass-balance sum
+    unsigned char active[NCELLS];             //!< THCK of the cell is not 0
+    unsigned char inactive_with_conc[NCELLS]; //!< an inactive cell found holding solute
+    unsigned char source_cell[NCELLS];        //!< c has a well or strong leakage
 };
 
 // Observation wells and their buffered records.

@@ -9,6 +9,7 @@
 #include "output/output.hpp"
 #include "records/layout.hpp"
 #include "records/run_timing.hpp"
+#include "state/parallel.hpp"
 #include "transport/particle_kernels.hpp"
 #include "transport/transport.hpp"
 
@@ -363,6 +364,7 @@ void move_set(Model& m, int kp) {
         NOLD = std::min(set.NPTM(kp), NPCAP);
         pt.NNOW(kp) = NOLD;
         // particles replaced during the pass get higher numbers and wait for the next move
+#pragma omp parallel for schedule(static) if (NOLD >= parallel_min_items())
         for (int ip = 1; ip <= NOLD; ++ip) advance_particle(m, s, ip);
         const int full_at = count_particles(m, pass, s, NOLD);
         if (full_at == 0) break;

@@ -1,0 +1,20 @@
+// Sweeps over cells and particles on several threads (OpenMP, OMP_NUM_THREADS
+// threads; one thread in a build without OpenMP). Only work whose items are
+// independent of one another is shared out: every sum whose value depends on the
+// order of its terms, every listing line and the numbering of particles stay in
+// one thread and in their order, so that a run gives the same files, digit for
+// digit, on any number of threads.
+#pragma once
+
+namespace tarnix {
+
+// A sweep over fewer items (cells or particles) than this stays on one thread:
+// starting the threads would cost more than it saves. 4096 unless the environment
+// variable TARNIX_PARALLEL_MIN_ITEMS gives another count (the checks use 1, to run
+// small decks through the threaded paths).
+int parallel_min_items();
+
+// Number of threads the sweeps run on.
+int sweep_threads();
+
+} // namespace tarnix
