@@ -100,7 +100,7 @@ def record(binary, threads, skip_full, jobs, timeout):
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         futures = {d: pool.submit(run_deck, binary, d, threads, timeout) for d in decks}
         runs = {d: futures[d].result() for d in decks}
-    return {"binary": binary, "threads": threads, "decks": runs}
+    return {"binary": binary, "threads": threads, "skip_full": skip_full, "decks": runs}
 
 
 def compare(old, new):
@@ -108,6 +108,8 @@ def compare(old, new):
     diffs = []
     common = [d for d in old["decks"] if d in new["decks"]]
     for d in sorted(set(old["decks"]) ^ set(new["decks"])):
+        if new.get("skip_full") and d.startswith(FULL_DECK) and d in old["decks"]:
+            continue
         diffs.append(f"{d}: only in {'the old' if d in old['decks'] else 'the new'} record")
     for d in common:
         a, b = old["decks"][d], new["decks"][d]

@@ -157,27 +157,49 @@ void sources_sinks_dispersion(Model& m, SoluteMove& v) {
     const int NMY = g.NMY;
     const double THALF = m.set.THALF(v.kp);
     const bool disperse = m.par.BETA != 0.0;
-    auto C = [&](int a, int b) { return sg.CAVG(a, b, ks); };
+    const bool nonlinear = m.set.IREACT(v.kp) > 1; // else RFD = 1
+    // one plane of each subgrid array; (ii, jj) is at c = (ii - 1) + (jj - 1) * S
+    constexpr int S = NMXMAX;
+    const double* CAVG = &sg.CAVG(1, 1, ks);
+    const double* CONC = &sg.CONC(1, 1, ks);
+    const double* COLD = &sg.COLD(1, 1, ks);
+    const double* CSRC = &sg.CSRC(1, 1, ks);
+    const double* RDEG = &sg.RDEG(1, 1, ks);
+    const double* RPROD = &sg.RPROD(1, 1, ks);
+    double* DCONC = &sg.DCONC(1, 1, ks);
+    const double* DXX = vel.DXX.data();
+    const double* DYY = vel.DYY.data();
+    const double* DXY = vel.DXY.data();
+    const double* DYX = vel.DYX.data();
 #pragma omp parallel for schedule(static) if (parallel_cells(g))
     for (int jj = 1; jj <= NMY; ++jj) {
+        // the primary row of subgrid row jj, from the subgrid's first column
         const int iy = g.IY1 + jj - 1;
+        const double* THCK = &pg.THCK(g.IX1, iy);
+        const double* HEAD = &pg.HEAD(g.IX1, iy);
+        const double* WT = &pg.WT(g.IX1, iy);
+        const double* LEAK = &pg.LEAK(g.IX1, iy);
+        const double* REC = &pg.REC(g.IX1, iy);
+        const double* RECH = &pg.RECH(g.IX1, iy);
         for (int ii = 1; ii <= NMX; ++ii) {
-            const int ix = g.IX1 + ii - 1;
-            double* lost = sw.inflow_decay[column_order(ii, jj)];
-            const double b = pg.THCK(ix, iy);
-            sw.active[column_order(ii, jj)] = b != 0.0;
+            const int c = (ii - 1) + (jj - 1) * S;
+            const int p = ii - 1;
+            const int t = column_order(ii, jj);
+            double* lost = sw.inflow_decay[t];
+            const double b = THCK[p];
+            sw.active[t] = b != 0.0;
             if (b == 0.0) continue;
             double rfd = 1.0, rfc = 1.0;
-            RETFAC(m.set, v.kp, sg.CAVG(ii, jj, ks), rfd, rfc);
+            if (nonlinear) RETFAC(m.set, v.kp, CAVG[c], rfd, rfc);
             const double TRT = v.TRF / (rfd * b);
-            double C0 = sg.CAVG(ii, jj, ks);
+            double C0 = CAVG[c];
             if (std::fabs(C0) < 1.0E-20) C0 = 0.0;
 
             // fluxes per unit area, negative into the aquifer
-            const double CS = sg.CSRC(ii, jj, ks);
-            const double QLEAK = (pg.HEAD(ix, iy) - pg.WT(ix, iy)) * pg.LEAK(ix, iy);
-            const double QWELL = pg.REC(ix, iy) * g.RDXY;
-            const double QRECH = pg.RECH(ix, iy);
+            const double CS = CSRC[c];
+            const double QLEAK = (HEAD[p] - WT[p]) * LEAK[p];
+            const double QWELL = REC[p] * g.RDXY;
+            const double QRECH = RECH[p];
             const double CLEAK = entering_concentration(QLEAK, CS, C0, v, &lost[0]);
             const double CWELL = entering_concentration(QWELL, CS, C0, v, &lost[1]);
             const double CRECH = entering_concentration(QRECH, CS, C0, v, &lost[2]);
@@ -187,48 +209,43 @@ void sources_sinks_dispersion(Model& m, SoluteMove& v) {
             // along an exponential during the move: the geometric mean of the old
             // and new values represents it better than their arithmetic mean.
             double X = C0;
-            const double cnew = sg.CONC(ii, jj, ks);
-            const double cold = sg.COLD(ii, jj, ks);
+            const double cnew = CONC[c];
+            const double cold = COLD[c];
             if (THALF != 0.0 && THALF <= v.T10 && QT < 0.0 && cold > 0.0 && cnew > 0.0)
                 X = std::sqrt(cnew * cold);
 
-            const double reaction = sg.RDEG(ii, jj, ks) + sg.RPROD(ii, jj, ks);
-            sg.DCONC(ii, jj, ks) =
-                sg.DCONC(ii, jj, ks) +
-                TRT * (X * QT - QWELL * CWELL - QLEAK * CLEAK - QRECH * CRECH - reaction * b);
+            const double reaction = RDEG[c] + RPROD[c];
+            DCONC[c] = DCONC[c] + TRT * (X * QT - QWELL * CWELL - QLEAK * CLEAK - QRECH * CRECH -
+                                         reaction * b);
 
             if (!disperse) continue;
             // Fickian fluxes through the four faces and the cross terms of the
             // dispersion tensor; the edge of the transport grid passes no
-            // dispersive flux.
+            // dispersive flux. DXX and DXY belong to the face toward ii + 1, DYY
+            // and DYX to the face toward jj + 1.
             const bool west = ii > 1, east = ii<NMX, north = jj> 1, south = jj < NMY;
             const bool inner_row = north && south, inner_col = west && east;
-            const double T1 = east ? (C(ii + 1, jj) - C0) * vel.DXX(ii, jj) : 0.0;
-            const double T2 = west ? (C(ii - 1, jj) - C0) * vel.DXX(ii - 1, jj) : 0.0;
-            const double T3 = south ? (C(ii, jj + 1) - C0) * vel.DYY(ii, jj) : 0.0;
-            const double T4 = north ? (C(ii, jj - 1) - C0) * vel.DYY(ii, jj - 1) : 0.0;
+            const double T1 = east ? (CAVG[c + 1] - C0) * DXX[c] : 0.0;
+            const double T2 = west ? (CAVG[c - 1] - C0) * DXX[c - 1] : 0.0;
+            const double T3 = south ? (CAVG[c + S] - C0) * DYY[c] : 0.0;
+            const double T4 = north ? (CAVG[c - S] - C0) * DYY[c - S] : 0.0;
             const double T5 =
                 (inner_row && east)
-                    ? (C(ii, jj + 1) + C(ii + 1, jj + 1) - C(ii, jj - 1) - C(ii + 1, jj - 1)) *
-                          vel.DXY(ii, jj)
+                    ? (CAVG[c + S] + CAVG[c + S + 1] - CAVG[c - S] - CAVG[c - S + 1]) * DXY[c]
                     : 0.0;
             const double T6 =
                 (inner_row && west)
-                    ? (C(ii, jj + 1) + C(ii - 1, jj + 1) - C(ii, jj - 1) - C(ii - 1, jj - 1)) *
-                          vel.DXY(ii - 1, jj)
+                    ? (CAVG[c + S] + CAVG[c + S - 1] - CAVG[c - S] - CAVG[c - S - 1]) * DXY[c - 1]
                     : 0.0;
             const double T7 =
                 (inner_col && south)
-                    ? (C(ii + 1, jj) + C(ii + 1, jj + 1) - C(ii - 1, jj) - C(ii - 1, jj + 1)) *
-                          vel.DYX(ii, jj)
+                    ? (CAVG[c + 1] + CAVG[c + 1 + S] - CAVG[c - 1] - CAVG[c - 1 + S]) * DYX[c]
                     : 0.0;
             const double T8 =
                 (inner_col && north)
-                    ? (C(ii + 1, jj) + C(ii + 1, jj - 1) - C(ii - 1, jj) - C(ii - 1, jj - 1)) *
-                          vel.DYX(ii, jj - 1)
+                    ? (CAVG[c + 1] + CAVG[c + 1 - S] - CAVG[c - 1] - CAVG[c - 1 - S]) * DYX[c - S]
                     : 0.0;
-            sg.DCONC(ii, jj, ks) =
-                sg.DCONC(ii, jj, ks) + TRT * (T1 + T2 + T3 + T4 + T5 - T6 + T7 - T8);
+            DCONC[c] = DCONC[c] + TRT * (T1 + T2 + T3 + T4 + T5 - T6 + T7 - T8);
         }
     }
     // The mass of entering fluid lost on its way in, summed over the cells in
@@ -313,22 +330,25 @@ void update_particles(Model& m, int kp) {
     const double* DCONC = &sg.DCONC(1, 1, NS1);
     const double* RELCHG = &sg.RELCHG(1, 1, NS1);
     const double* CONC = &sg.CONC(1, 1, NS1);
+    const double* PART = &pt.PART(1, 1, kp); // x, y of particle p at 2(p - 1)
+    double* PCONC = &pt.PCONC(1, 1, kp);     // its concentrations from NCONCMAX (p - 1)
+    const int IX1 = g.IX1, IY1 = g.IY1, NMX = g.NMX, NMY = g.NMY;
 #pragma omp parallel for schedule(static) if (np >= parallel_min_items())
     for (int p = 1; p <= np; ++p) {
-        const double x = pt.PART(1, p, kp);
+        const double x = PART[2 * (p - 1)];
         if (x == 0.0) continue; // empty slot
         // the stored y of a particle still in its first cell is negated
         const int ix = int(std::fabs(x) + 0.5);
-        const int iy = int(std::fabs(pt.PART(2, p, kp)) + 0.5);
-        const int ii = ix - g.IX1 + 1;
-        const int jj = iy - g.IY1 + 1;
-        if (ii < 1 || ii > g.NMX || jj < 1 || jj > g.NMY) continue; // no cell to follow
+        const int iy = int(std::fabs(PART[2 * (p - 1) + 1]) + 0.5);
+        const int ii = ix - IX1 + 1;
+        const int jj = iy - IY1 + 1;
+        if (ii < 1 || ii > NMX || jj < 1 || jj > NMY) continue; // no cell to follow
         const int c = (ii - 1) + (jj - 1) * NMXMAX;
         const bool source = sw.source_cell[c];
-        for (int ic = 1; ic <= nc; ++ic) {
-            const int o = c + (ic - 1) * plane;
-            double& pc = pt.PCONC(ic, p, kp);
-            pc = particle_concentration_after(pc, DCONC[o], RELCHG[o], CONC[o], source);
+        double* pc = &PCONC[NCONCMAX * (p - 1)];
+        for (int ic = 0; ic < nc; ++ic) {
+            const int o = c + ic * plane;
+            pc[ic] = particle_concentration_after(pc[ic], DCONC[o], RELCHG[o], CONC[o], source);
         }
     }
 }

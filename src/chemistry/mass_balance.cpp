@@ -80,19 +80,39 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
 
     // Each cell's share of every sum, formed cell by cell on any number of
     // threads; a term that does not apply to the cell is zero.
+    constexpr int S = NMXMAX; // (ii, jj) of a subgrid plane is at (ii - 1) + (jj - 1) * S
+    const double* CONC = &sg.CONC(1, 1, ks);
+    const double* COLD = &sg.COLD(1, 1, ks);
+    const double* CSRC = &sg.CSRC(1, 1, ks);
+    const double* RDEG = &sg.RDEG(1, 1, ks);
+    const double* RPROD = &sg.RPROD(1, 1, ks);
+    double* SUMC = &sg.SUMC(1, 1, ks);
+    double* RFD = &sg.RFD(1, 1, ks);
+    double* RFC = &sg.RFC(1, 1, ks);
+    double* DECF = &sg.DECF(1, 1, ks);
+    int* NPCELL = &sg.NPCELL(1, 1, kp);
+    int* NPOLD = &sg.NPOLD(1, 1, kp);
 #pragma omp parallel for schedule(static) if (g.NMX * g.NMY >= parallel_min_items())
     for (int jj = 1; jj <= g.NMY; ++jj) {
+        // the primary row of subgrid row jj, from the subgrid's first column
         const int iy = g.IY1 + jj - 1;
+        const double* THCK = &pg.THCK(g.IX1, iy);
+        const double* HEAD = &pg.HEAD(g.IX1, iy);
+        const double* WT = &pg.WT(g.IX1, iy);
+        const double* LEAK = &pg.LEAK(g.IX1, iy);
+        const double* REC = &pg.REC(g.IX1, iy);
+        const double* RECH = &pg.RECH(g.IX1, iy);
         for (int ii = 1; ii <= g.NMX; ++ii) {
-            const int ix = g.IX1 + ii - 1;
+            const int c = (ii - 1) + (jj - 1) * S;
+            const int p = ii - 1;
             const int t = (jj - 1) + (ii - 1) * NMYMAX;
-            const double b = pg.THCK(ix, iy);
+            const double b = THCK[p];
             sw.active[t] = b != 0.0;
             if (b == 0.0) continue;
             Sweeps::Balance& share = sw.balance[t];
-            const double C = sg.CONC(ii, jj, ks);
-            const double B = sg.COLD(ii, jj, ks);
-            const double CS = sg.CSRC(ii, jj, ks);
+            const double C = CONC[c];
+            const double B = COLD[c];
+            const double CS = CSRC[c];
 
             // Decay of the dissolved and adsorbed solute present at the start of
             // the move; with linear sorption ARF carries the adsorbed part.
@@ -102,9 +122,9 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
                 if (nonlinear) DM = DM + (1.0 - v.EDEC) * SORBED(set, kp, B) * set.RHOBP;
                 share.decay = DM * b * v.ARF;
             }
-            share.degradation = TIMV * sg.RDEG(ii, jj, ks) * b * AREA;
-            share.production = TIMV * sg.RPROD(ii, jj, ks) * b * AREA;
-            sg.SUMC(ii, jj, ks) = 0.0;
+            share.degradation = TIMV * RDEG[c] * b * AREA;
+            share.production = TIMV * RPROD[c] * b * AREA;
+            SUMC[c] = 0.0;
             share.dissolved = C * b;
             share.sorbed = nonlinear ? SORBED(set, kp, C) * b : 0.0;
 
@@ -115,31 +135,29 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
                 // Water leaving the cell carries the new concentration in the
                 // share of particles that were already there and the old one in
                 // the share that arrived or was replaced during the move.
-                const int np = sg.NPCELL(ii, jj, kp);
-                const double FR = np > 0 ? double(sg.NPOLD(ii, jj, kp)) / double(np) : 0.0;
+                const int np = NPCELL[c];
+                const double FR = np > 0 ? double(NPOLD[c]) / double(np) : 0.0;
                 const double COUT = (1.0 - FR) * B + FR * C;
-                const double Qw = pg.REC(ix, iy);
+                const double Qw = REC[p];
                 if (Qw > 0.0) share.well_out = TIMV * Qw * COUT;
                 if (Qw < 0.0) share.well_in = Qw * CS * TIMV;
-                const double Qr = pg.RECH(ix, iy);
+                const double Qr = RECH[p];
                 if (Qr > 0.0) share.recharge_out = v.ATIMH * Qr * (C + B);
                 if (Qr < 0.0) share.recharge_in = Qr * CS * v.ATIM;
-                if (pg.LEAK(ix, iy) != 0.0) {
-                    const double Ql = (pg.WT(ix, iy) - pg.HEAD(ix, iy)) * pg.LEAK(ix, iy);
+                if (LEAK[p] != 0.0) {
+                    const double Ql = (WT[p] - HEAD[p]) * LEAK[p];
                     if (Ql > 0.0) share.leakage_in = Ql * CS * v.ATIM;
                     if (Ql < 0.0) share.leakage_out = Ql * v.ATIM * COUT;
                 }
             }
             if (v.LASTKC) {
-                sg.NPOLD(ii, jj, kp) = sg.NPCELL(ii, jj, kp);
-                sg.NPCELL(ii, jj, kp) = 0;
+                NPOLD[c] = NPCELL[c];
+                NPCELL[c] = 0;
             }
             // retardation and particle decay of the next move at the new value
             if (nonlinear) {
-                RETFAC(set, kp, C, sg.RFD(ii, jj, ks), sg.RFC(ii, jj, ks));
-                if (decays)
-                    sg.DECF(ii, jj, ks) =
-                        std::exp(-v.TDEC * sg.RFC(ii, jj, ks) / sg.RFD(ii, jj, ks));
+                RETFAC(set, kp, C, RFD[c], RFC[c]);
+                if (decays) DECF[c] = std::exp(-v.TDEC * RFC[c] / RFD[c]);
             }
         }
     }
