@@ -256,20 +256,25 @@ struct Particles {
 };
 
 // Work arrays of the particle and cell sweeps: what a move needs of every cell,
-// formed once per time step, and what the first, parallel phase of a set's pass
-// hands to the second, which counts the particles in particle order. Cells are
-// numbered c = (ii - 1) + (jj - 1) * NMXMAX, the offset of (ii, jj) in a subgrid plane.
+// formed once per time step, what the first phase of a set's pass (each particle
+// on its own, on any thread) hands to the second (the counting, in particle
+// order), and the cells' shares of the sums of the cell update. Cells are
+// numbered c = (ii - 1) + (jj - 1) * NMXMAX, the offset of (ii, jj) in a subgrid
+// plane, or t = (jj - 1) + (ii - 1) * NMYMAX down the columns: in the order in
+// which particles are generated and the sums of the cell update are taken.
 struct Sweeps {
     static constexpr int NCELLS = NMXMAX * NMYMAX;
-    double corners[NCELLS * 4][8];   //!< velocity corners T1..T8 of cell c, quadrant q: [4c + q]
-    double cell_thck[NCELLS];        //!< THCK of the primary cell of c
-    unsigned char cell_kind[NCELLS]; //!< what c does to particles (see particle_movement.cpp)
-    int old_cell[NPCAP];             //!< cell a particle started the move in
-    int new_cell[NPCAP];             //!< cell it is counted in; -1 none
+    double corners[NCELLS * 4][8]; //!< velocity corners T1..T8 of cell t, quadrant q: [4t + q]
+    //! the same for a particle on the node's column line (y below, above the node:
+    //! [4t], [4t + 1]) or on its row line (x left, right of it: [4t + 2], [4t + 3])
+    double line_corners[NCELLS * 4][8];
+    double cell_thck[NCELLS];        //!< THCK of the primary cell of t
+    unsigned char cell_kind[NCELLS]; //!< what c does to the particles leaving or reaching it
+    int old_cell[NPCAP];             //!< cell c a particle started the move in
+    int new_cell[NPCAP];             //!< cell c it is counted in
     unsigned char moved[NPCAP];      //!< what happened to it in the first phase
 
-    // The cell update: per cell of a solute's update, indexed t, the terms that
-    // its sums take in the order of the cells.
+    // The cell update, per cell t of a solute's update.
     double inflow_decay[NCELLS][3]; //!< entering mass lost by decay: leakage, well, recharge
     struct Balance {
         double decay, degradation, production, dissolved, sorbed;
@@ -278,7 +283,7 @@ struct Sweeps {
     Balance balance[NCELLS];                  //!< the cell's share of each mass-balance sum
     unsigned char active[NCELLS];             //!< THCK of the cell is not 0
     unsigned char inactive_with_conc[NCELLS]; //!< an inactive cell found holding solute
-    unsigned char source_cell[NCELLS];        //!< c has a well or strong leakage
+    unsigned char source_cell[NCELLS];        //!< cell c has a well or strong leakage
 };
 
 // Observation wells and their buffered records.

@@ -72,6 +72,13 @@ void prepare_cell_tables(Model& m) {
             for (int q = 0; q < 4; ++q)
                 quadrant_corners(pg, g.NX, g.NY, IX, IY, (q & 1) ? 1 : -1, (q & 2) ? 1 : -1,
                                  OnLine::None, sw.corners[4 * t + q]);
+            // on the node's lines a zero offset counts as positive
+            quadrant_corners(pg, g.NX, g.NY, IX, IY, 1, -1, OnLine::Column, sw.line_corners[4 * t]);
+            quadrant_corners(pg, g.NX, g.NY, IX, IY, 1, 1, OnLine::Column,
+                             sw.line_corners[4 * t + 1]);
+            quadrant_corners(pg, g.NX, g.NY, IX, IY, -1, 1, OnLine::Row,
+                             sw.line_corners[4 * t + 2]);
+            quadrant_corners(pg, g.NX, g.NY, IX, IY, 1, 1, OnLine::Row, sw.line_corners[4 * t + 3]);
         }
     }
 }
@@ -178,107 +185,137 @@ inline int cell_index(int ii, int jj) {
     return (ii - 1) + (jj - 1) * NMXMAX;
 }
 
-// First phase for particle ip: its velocity, its new position (mirrored at the
-// edge of the aquifer), its decay over the move at the factor of the cell it
-// started in, and the cell it is to be counted in. Touches nothing but the
-// particle itself and its entries in the sweep arrays, so particles can be
-// advanced in any order.
-void advance_particle(Model& m, const SetMove& s, int ip) {
+// First phase for the particles first..last: each particle's velocity, its new
+// position (mirrored at the edge of the aquifer), its decay over the move at the
+// factor of the cell it started in, and the cell it is to be counted in. Touches
+// nothing but the particles themselves and their entries in the sweep arrays, so
+// that particles can be advanced in any order and on any thread. The work is done
+// in batches, stage by stage, so that the processor can overlap the particles of
+// a batch instead of waiting on each particle's long chain of dependent steps.
+void advance_particles(Model& m, const SetMove& s, int first, int last) {
     auto& pt = m.pt;
     auto& sw = m.sw;
     const auto& pg = m.pg;
     const int kp = s.kp;
-    double& px = pt.PART(1, ip, kp);
-    double& py = pt.PART(2, ip, kp);
-    unsigned char& moved = sw.moved[ip - 1];
-
-    const double x = px;
-    if (x == 0.0) { // empty slot
-        moved = 0;
-        return;
-    }
-    const int IX = node_of(x);
-    const int ii = IX - s.IX1 + 1;
-    const bool resident = py < 0.0;
-    if (resident) py = -py;
-    const double y = py;
-    const int IY = node_of(y);
-    const int jj = IY - s.IY1 + 1;
-    // no water to move in; a particle cannot be found outside the subgrid, but
-    // if it were it would have no cell to be counted in
-    if (ii < 1 || ii > s.NMX || jj < 1 || jj > s.NMY) {
-        moved = 0;
-        return;
-    }
-    const int c = cell_index(ii, jj);
-    const int t =
-        (jj - 1) + (ii - 1) * NMYMAX; // the tables run down the columns, as the table does
-    const double thck = sw.cell_thck[t];
-    if (thck == 0.0) {
-        moved = 0;
-        return;
-    }
-    unsigned char f = MOVED | (resident ? RESIDENT : 0);
-
-    double VXP, VYP;
-    const double DX = x - IX, DY = y - IY;
-    if ((DX < 0.0 || DX > 0.0) && (DY < 0.0 || DY > 0.0)) {
-        // off the node's lines: the corners of the quadrant were formed for the step
-        const int q = (DX > 0.0 ? 1 : 0) + (DY > 0.0 ? 2 : 0);
-        blend_corners(x, y, sw.corners[4 * t + q], thck, VXP, VYP);
-    } else if (!interpolate_velocity(pg, s.NX, s.NY, x, y, VXP, VYP)) {
-        f |= NO_QUADRANT;
-    }
-    double dx = VXP * s.DXFAC;
-    double dy = VYP * s.DYFAC;
-    if (s.nonlinear) {
-        // nonlinear sorption retards by the cell's differential factor
-        dx = dx / s.RFD[c];
-        dy = dy / s.RFD[c];
-    }
-    double xn = x + dx, yn = y + dy;
-    int IXn = node_of(xn), IYn = node_of(yn);
-
     const auto thck_at = [&](int i, int j) {
         return (i >= 1 && i <= s.NX && j >= 1 && j <= s.NY) ? pg.THCK(i, j) : 0.0;
     };
-    if (!(thck_at(IXn, IYn) > 0.0)) {
-        // no-flow edge of the aquifer: mirror x when the move in x alone leaves it,
-        // then y when the cell reached is still outside
-        if (thck_at(IXn, IY) == 0.0) {
-            xn = reflect(xn, IX);
-            IXn = node_of(xn);
-        }
-        if (thck_at(IXn, IYn) == 0.0) {
-            yn = reflect(yn, IY);
-            IYn = node_of(yn);
-        }
-    }
-    px = xn;
-    py = yn;
+    constexpr int batch = 64;
+    constexpr int NCELLS = Sweeps::NCELLS;
+    for (int b0 = first; b0 <= last; b0 += batch) {
+        const int n = std::min(batch, last - b0 + 1);
+        // the particles of the batch that are moved, with what the stages pass on
+        int ipl[batch], nodex[batch], nodey[batch], cell[batch], quad[batch];
+        double xs[batch], ys[batch], thcks[batch], vxs[batch], vys[batch];
+        unsigned char fl[batch];
+        int nl = 0;
 
-    const int iin = IXn - s.IX1 + 1, jjn = IYn - s.IY1 + 1;
-    // beyond an explicit subgrid; without one, only a particle that left the grid
-    // itself (which the mirroring keeps from happening) has no cell to go to
-    if (iin < 1 || iin > s.NMX || jjn < 1 || jjn > s.NMY) {
-        f |= OUTSIDE;
-    } else {
-        if (s.decays) {
-            // decay over the move at the factor of the cell the particle started in
-            double* pc = &pt.PCONC(1, ip, kp);
-            for (int ic = 0; ic < s.nc; ++ic)
-                pc[ic] = pc[ic] * (s.linear ? s.DECFUL : s.DECF[ic][c]);
+        // where each particle is
+        for (int k = 0; k < n; ++k) {
+            const int ip = b0 + k;
+            double& py = pt.PART(2, ip, kp);
+            const double x = pt.PART(1, ip, kp);
+            sw.moved[ip - 1] = 0;
+            if (x == 0.0) continue; // empty slot
+            const int IX = node_of(x);
+            const int ii = IX - s.IX1 + 1;
+            const bool resident = py < 0.0;
+            if (resident) py = -py;
+            const double y = py;
+            const int IY = node_of(y);
+            const int jj = IY - s.IY1 + 1;
+            // no water to move in; a particle cannot be found outside the subgrid,
+            // but if it were it would have no cell to be counted in
+            if (ii < 1 || ii > s.NMX || jj < 1 || jj > s.NMY) continue;
+            const int t = (jj - 1) + (ii - 1) * NMYMAX;
+            const double thck = sw.cell_thck[t];
+            if (thck == 0.0) continue;
+            const double DX = x - IX, DY = y - IY;
+            // the corners of the particle's quadrant, formed for the step: off the
+            // node's lines (from 0), or on one of them (from 4 NCELLS); -1 on the
+            // node itself, or for offsets that are not numbers
+            const bool dx0 = DX == 0.0, dy0 = DY == 0.0;
+            const bool numbers = (dx0 || DX < 0.0 || DX > 0.0) && (dy0 || DY < 0.0 || DY > 0.0);
+            int q = -1;
+            if (numbers && !dx0 && !dy0)
+                q = 4 * t + (DX > 0.0 ? 1 : 0) + (DY > 0.0 ? 2 : 0);
+            else if (numbers && dx0 && !dy0)
+                q = 4 * (NCELLS + t) + (DY > 0.0 ? 1 : 0);
+            else if (numbers && dy0 && !dx0)
+                q = 4 * (NCELLS + t) + 2 + (DX > 0.0 ? 1 : 0);
+            quad[nl] = q;
+            ipl[nl] = ip;
+            nodex[nl] = IX;
+            nodey[nl] = IY;
+            cell[nl] = cell_index(ii, jj);
+            xs[nl] = x;
+            ys[nl] = y;
+            thcks[nl] = thck;
+            fl[nl] = MOVED | (resident ? RESIDENT : 0);
+            ++nl;
         }
-        sw.new_cell[ip - 1] = cell_index(iin, jjn);
-        f |= COUNTED;
+
+        // the seepage velocity at each
+        for (int l = 0; l < nl; ++l) {
+            if (quad[l] >= 0) {
+                const double* T = quad[l] < 4 * NCELLS ? sw.corners[quad[l]]
+                                                       : sw.line_corners[quad[l] - 4 * NCELLS];
+                blend_corners(xs[l], ys[l], T, thcks[l], vxs[l], vys[l]);
+            } else if (!interpolate_velocity(pg, s.NX, s.NY, xs[l], ys[l], vxs[l], vys[l])) {
+                fl[l] |= NO_QUADRANT;
+            }
+        }
+
+        // the move
+        for (int l = 0; l < nl; ++l) {
+            const int ip = ipl[l], c = cell[l], IX = nodex[l], IY = nodey[l];
+            const double x = xs[l], y = ys[l];
+            unsigned char f = fl[l];
+            double dx = vxs[l] * s.DXFAC;
+            double dy = vys[l] * s.DYFAC;
+            if (s.nonlinear) {
+                // nonlinear sorption retards by the cell's differential factor
+                dx = dx / s.RFD[c];
+                dy = dy / s.RFD[c];
+            }
+            double xn = x + dx, yn = y + dy;
+            int IXn = node_of(xn), IYn = node_of(yn);
+            if (!(thck_at(IXn, IYn) > 0.0)) {
+                // no-flow edge of the aquifer: mirror x when the move in x alone
+                // leaves it, then y when the cell reached is still outside
+                if (thck_at(IXn, IY) == 0.0) {
+                    xn = reflect(xn, IX);
+                    IXn = node_of(xn);
+                }
+                if (thck_at(IXn, IYn) == 0.0) {
+                    yn = reflect(yn, IY);
+                    IYn = node_of(yn);
+                }
+            }
+            const int iin = IXn - s.IX1 + 1, jjn = IYn - s.IY1 + 1;
+            // beyond an explicit subgrid; without one, only a particle that left the
+            // grid itself (which the mirroring keeps from happening) has no cell
+            if (iin < 1 || iin > s.NMX || jjn < 1 || jjn > s.NMY) {
+                f |= OUTSIDE;
+            } else {
+                if (s.decays) {
+                    // decay over the move at the factor of the cell the particle started in
+                    double* pc = &pt.PCONC(1, ip, kp);
+                    for (int ic = 0; ic < s.nc; ++ic)
+                        pc[ic] = pc[ic] * (s.linear ? s.DECFUL : s.DECF[ic][c]);
+                }
+                sw.new_cell[ip - 1] = cell_index(iin, jjn);
+                f |= COUNTED;
+            }
+            const bool stayed = IXn == IX && IYn == IY;
+            if (!stayed) f |= LEFT_CELL;
+            pt.PART(1, ip, kp) = xn;
+            // a particle still in its cell of placement stays resident
+            pt.PART(2, ip, kp) = (stayed && (f & RESIDENT)) ? -yn : yn;
+            sw.old_cell[ip - 1] = c;
+            sw.moved[ip - 1] = f;
+        }
     }
-    if (IXn == IX && IYn == IY) {
-        if (resident) py = -yn; // still in its cell of placement
-    } else {
-        f |= LEFT_CELL;
-    }
-    sw.old_cell[ip - 1] = c;
-    moved = f;
 }
 
 const Layout fmt_quadrant_warning(
@@ -364,8 +401,13 @@ void move_set(Model& m, int kp) {
         NOLD = std::min(set.NPTM(kp), NPCAP);
         pt.NNOW(kp) = NOLD;
         // particles replaced during the pass get higher numbers and wait for the next move
-#pragma omp parallel for schedule(static) if (NOLD >= parallel_min_items())
-        for (int ip = 1; ip <= NOLD; ++ip) advance_particle(m, s, ip);
+        // particles in blocks of whole batches, one block to each thread
+        const int threads = NOLD >= parallel_min_items() ? sweep_threads() : 1;
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+        for (int t = 0; t < threads; ++t) {
+            const int per = (NOLD + threads - 1) / threads;
+            advance_particles(m, s, 1 + t * per, std::min(NOLD, (t + 1) * per));
+        }
         const int full_at = count_particles(m, pass, s, NOLD);
         if (full_at == 0) break;
 
