@@ -272,7 +272,9 @@ struct Sweeps {
     unsigned char cell_kind[NCELLS]; //!< what c does to the particles leaving or reaching it
     int old_cell[NPCAP];             //!< cell c a particle started the move in
     int new_cell[NPCAP];             //!< cell c it is counted in
-    unsigned char moved[NPCAP];      //!< what happened to it in the first phase
+    unsigned short moved[NPCAP];     //!< what happened to it in the first phase
+    unsigned char removed[NPCAP];    //!< it was taken out at the sink it reached
+    unsigned short owners[NPCAP];    //!< threads owning its new cell (low byte) and old cell
 
     // The cell update, per cell t of a solute's update.
     double inflow_decay[NCELLS][3]; //!< entering mass lost by decay: leakage, well, recharge

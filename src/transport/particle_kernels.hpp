@@ -106,6 +106,24 @@ struct Departure {
 
 enum class CellChange { Done, TableFull };
 
+// What a particle's departure leaves in its old cell: nothing, a particle at the
+// slot the departing one was placed at (a source), one at the node that is counted
+// at once (a sink), or one at the departing particle's place in the border cell of
+// an explicit subgrid, also counted at once (an inflow boundary).
+enum class CellKind { Ordinary, Source, Sink, InflowBoundary };
+
+// The replacement the departure d calls for (Ordinary: none).
+CellKind replacement_for(const Model& m, const Departure& d);
+// Places that replacement as particle np of set kp.
+void place_replacement(Model& m, int kp, const Departure& d, CellKind kind, int np);
+// Counts it in the old cell (sinks and inflow boundaries).
+void count_replacement(Model& m, int kp, const Departure& d, CellKind kind);
+// For a particle that reached a sink that still absorbs arrivals (NPOLD > 0):
+// undoes its count in the new cell and returns true; it is then to be removed.
+bool take_out_on_arrival(Model& m, int kp, const Departure& d);
+// True when `more` particles fit behind particle NNOW.
+bool table_has_room(const Model& m, int NNOW, int more);
+
 // What a subgrid cell does to the particles that leave or reach it during the
 // moves of a time step (Sweeps::cell_kind): a departure from a source or sink
 // cell, or inward across an outer face of an explicit subgrid through which

@@ -60,6 +60,8 @@ void prepare_cell_tables(Model& m) {
     const auto& pg = m.pg;
     const auto& g = m.grid;
     const int NMX = std::min(g.NMX, NMXMAX), NMY = std::min(g.NMY, NMYMAX);
+    // cells are independent of one another
+#pragma omp parallel for schedule(static) if (NMX * NMY >= parallel_min_items())
     for (int jj = 1; jj <= NMY; ++jj) {
         for (int ii = 1; ii <= NMX; ++ii) {
             const int c = (ii - 1) + (jj - 1) * NMXMAX;
@@ -109,6 +111,7 @@ void step_factors(Model& m) {
             // printed once for each solute of the set
             if (set.THALF(kp) > 0.0 && set.THALF(kp) < TIMV)
                 write_fixed(m.io.listing, fmt_decay_caution, {});
+#pragma omp parallel for schedule(static) if (grid.NMX * grid.NMY >= parallel_min_items())
             for (int jj = 1; jj <= grid.NMY; ++jj) {
                 for (int ii = 1; ii <= grid.NMX; ++ii) {
                     sg.RFD(ii, jj, ks) = 1.0;
@@ -133,12 +136,18 @@ void step_factors(Model& m) {
 namespace {
 
 // What the first phase of a pass did to a particle (Sweeps::moved).
-constexpr unsigned char MOVED = 1;        // it was moved; the other bits apply
-constexpr unsigned char COUNTED = 2;      // it is to be counted in new_cell
-constexpr unsigned char LEFT_CELL = 4;    // it reached another node
-constexpr unsigned char RESIDENT = 8;     // it had not left its cell of placement before
-constexpr unsigned char OUTSIDE = 16;     // it left the transport subgrid
-constexpr unsigned char NO_QUADRANT = 32; // its offsets from its node are not numbers
+constexpr unsigned short MOVED = 1;        // it was moved; the other bits apply
+constexpr unsigned short COUNTED = 2;      // it is to be counted in new_cell
+constexpr unsigned short LEFT_CELL = 4;    // it reached another node
+constexpr unsigned short RESIDENT = 8;     // it had not left its cell of placement before
+constexpr unsigned short OUTSIDE = 16;     // it left the transport subgrid
+constexpr unsigned short NO_QUADRANT = 32; // its offsets from its node are not numbers
+constexpr unsigned short ARRIVAL = 64;     // it reached a sink that may take it out
+constexpr int REPLACEMENT_SHIFT = 8;       // bits 8, 9: the CellKind of its replacement
+
+CellKind replacement_kind(unsigned short f) {
+    return CellKind((f >> REPLACEMENT_SHIFT) & 3);
+}
 
 // Constants of one set's pass over its particles.
 struct SetMove {
@@ -150,6 +159,8 @@ struct SetMove {
     const double* DECF[NCONCMAX]; // DECF(.,.,ks) of the set's solutes
     double* SUMC[NCONCMAX];       // SUMC(.,.,ks) of the set's solutes
     int* NPCELL;                  // NPCELL(.,.,kp)
+    int threads;                  // threads the pass runs on
+    unsigned char owner[NMXMAX];  // the thread that counts the cells of each column
 };
 
 SetMove set_move(Model& m, int kp) {
@@ -192,7 +203,7 @@ inline int cell_index(int ii, int jj) {
 // that particles can be advanced in any order and on any thread. The work is done
 // in batches, stage by stage, so that the processor can overlap the particles of
 // a batch instead of waiting on each particle's long chain of dependent steps.
-void advance_particles(Model& m, const SetMove& s, int first, int last) {
+int advance_particles(Model& m, const SetMove& s, int first, int last) {
     auto& pt = m.pt;
     auto& sw = m.sw;
     const auto& pg = m.pg;
@@ -202,12 +213,13 @@ void advance_particles(Model& m, const SetMove& s, int first, int last) {
     };
     constexpr int batch = 64;
     constexpr int NCELLS = Sweeps::NCELLS;
+    int replacements = 0;
     for (int b0 = first; b0 <= last; b0 += batch) {
         const int n = std::min(batch, last - b0 + 1);
         // the particles of the batch that are moved, with what the stages pass on
         int ipl[batch], nodex[batch], nodey[batch], cell[batch], quad[batch];
         double xs[batch], ys[batch], thcks[batch], vxs[batch], vys[batch];
-        unsigned char fl[batch];
+        unsigned short fl[batch];
         int nl = 0;
 
         // where each particle is
@@ -270,7 +282,7 @@ void advance_particles(Model& m, const SetMove& s, int first, int last) {
         for (int l = 0; l < nl; ++l) {
             const int ip = ipl[l], c = cell[l], IX = nodex[l], IY = nodey[l];
             const double x = xs[l], y = ys[l];
-            unsigned char f = fl[l];
+            unsigned short f = fl[l];
             double dx = vxs[l] * s.DXFAC;
             double dy = vys[l] * s.DYFAC;
             if (s.nonlinear) {
@@ -308,7 +320,23 @@ void advance_particles(Model& m, const SetMove& s, int first, int last) {
                 f |= COUNTED;
             }
             const bool stayed = IXn == IX && IYn == IY;
-            if (!stayed) f |= LEFT_CELL;
+            if (!stayed) {
+                // what its departure calls for in the old cell and at the new one
+                f |= LEFT_CELL;
+                Departure d{};
+                d.ii = IX - s.IX1 + 1;
+                d.jj = IY - s.IY1 + 1;
+                d.iin = iin;
+                d.jjn = jjn;
+                d.resident = (f & RESIDENT) != 0;
+                const CellKind kind = replacement_for(m, d);
+                if (kind != CellKind::Ordinary) ++replacements;
+                f |= (unsigned short)(int(kind) << REPLACEMENT_SHIFT);
+                if ((f & COUNTED) && (sw.cell_kind[cell_index(iin, jjn)] & CELL_ARRIVAL_SINK))
+                    f |= ARRIVAL;
+            }
+            sw.owners[ip - 1] = (unsigned short)(((f & COUNTED) ? s.owner[iin - 1] : 0) |
+                                                 (s.owner[IX - s.IX1] << 8));
             pt.PART(1, ip, kp) = xn;
             // a particle still in its cell of placement stays resident
             pt.PART(2, ip, kp) = (stayed && (f & RESIDENT)) ? -yn : yn;
@@ -316,6 +344,7 @@ void advance_particles(Model& m, const SetMove& s, int first, int last) {
             sw.moved[ip - 1] = f;
         }
     }
+    return replacements;
 }
 
 const Layout fmt_quadrant_warning(
@@ -329,7 +358,7 @@ int count_particles(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
     auto& sw = m.sw;
     const int kp = s.kp;
     for (int ip = 1; ip <= NOLD; ++ip) {
-        const unsigned char f = sw.moved[ip - 1];
+        const unsigned short f = sw.moved[ip - 1];
         if (!(f & MOVED)) continue;
         const int c = sw.old_cell[ip - 1];
         const int ii = c % NMXMAX + 1, jj = c / NMXMAX + 1;
@@ -361,6 +390,79 @@ int count_particles(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
         }
     }
     return 0;
+}
+
+// The departure of particle ip as the first phase left it.
+Departure departure_of(const Model& m, const SetMove& s, int ip) {
+    const int c = m.sw.old_cell[ip - 1];
+    const unsigned short f = m.sw.moved[ip - 1];
+    Departure d;
+    d.ip = ip;
+    d.ii = c % NMXMAX + 1;
+    d.jj = c / NMXMAX + 1;
+    d.IX = s.IX1 + d.ii - 1;
+    d.IY = s.IY1 + d.jj - 1;
+    d.xn = m.pt.PART(1, ip, s.kp);
+    d.yn = m.pt.PART(2, ip, s.kp);
+    d.IXn = node_of(d.xn);
+    d.IYn = node_of(d.yn);
+    d.iin = d.IXn - s.IX1 + 1;
+    d.jjn = d.IYn - s.IY1 + 1;
+    d.resident = (f & RESIDENT) != 0;
+    d.outside = (f & OUTSIDE) != 0;
+    return d;
+}
+
+// The second phase shared out by cells: every thread takes all particles in
+// their order but does only what concerns the cells it owns (a block of columns),
+// so that each cell's sums and counts are formed in particle order as in one
+// thread. What concerns the table (particle numbers, removals) follows in one
+// thread, in particle order.
+void count_owned_cells(Model& m, const SetMove& s, int NOLD, int me) {
+    auto& pt = m.pt;
+    auto& sw = m.sw;
+    const int kp = s.kp;
+    for (int ip = 1; ip <= NOLD; ++ip) {
+        const unsigned short f = sw.moved[ip - 1];
+        if (!(f & MOVED)) continue;
+        const unsigned short o = sw.owners[ip - 1];
+        const bool new_here = (o & 0xff) == me, old_here = (o >> 8) == me;
+        if (!new_here && !old_here) continue;
+        const int cn = sw.new_cell[ip - 1];
+        if ((f & COUNTED) && new_here) {
+            const double* pc = &pt.PCONC(1, ip, kp);
+            for (int ic = 0; ic < s.nc; ++ic) s.SUMC[ic][cn] += pc[ic];
+            s.NPCELL[cn] += 1;
+        }
+        if (!(f & LEFT_CELL)) continue;
+        const CellKind kind = replacement_kind(f);
+        const bool replaced_here = kind != CellKind::Ordinary && old_here;
+        const bool arrival_here = (f & ARRIVAL) && new_here;
+        if (!replaced_here && !arrival_here) continue;
+        const Departure d = departure_of(m, s, ip);
+        if (replaced_here) count_replacement(m, kp, d, kind);
+        if (arrival_here) sw.removed[ip - 1] = take_out_on_arrival(m, kp, d);
+    }
+}
+
+void renumber_in_order(Model& m, const SetMove& s, int NOLD) {
+    auto& pt = m.pt;
+    auto& sw = m.sw;
+    const int kp = s.kp;
+    for (int ip = 1; ip <= NOLD; ++ip) {
+        const unsigned short f = sw.moved[ip - 1];
+        if (!(f & MOVED) || !(f & (LEFT_CELL | NO_QUADRANT))) continue;
+        if (f & NO_QUADRANT) {
+            const int c = sw.old_cell[ip - 1];
+            write_fixed(m.io.listing, fmt_quadrant_warning,
+                        {ip, s.IX1 + c % NMXMAX, s.IY1 + c / NMXMAX});
+        }
+        if (!(f & LEFT_CELL)) continue;
+        const Departure d = departure_of(m, s, ip);
+        const CellKind kind = replacement_kind(f);
+        if (kind != CellKind::Ordinary) place_replacement(m, kp, d, kind, ++pt.NNOW(kp));
+        if ((f & OUTSIDE) || ((f & ARRIVAL) && sw.removed[ip - 1])) remove_particle(m, kp, ip);
+    }
 }
 
 // Fills vacated slots with the particles from the end of the table, so that the
@@ -395,20 +497,35 @@ void move_set(Model& m, int kp) {
     auto& sg = m.sg;
     const auto& grid = m.grid;
     SetPass pass{kp};
-    const SetMove s = set_move(m, kp);
+    SetMove s = set_move(m, kp);
+    // a large table is moved on every thread, each counting a block of columns
+    s.threads = std::min(set.NPTM(kp) >= parallel_min_items() ? sweep_threads() : 1, 255);
+    const int columns = std::max(1, std::min(grid.NMX, NMXMAX));
+    for (int col = 0; col < NMXMAX; ++col)
+        s.owner[col] = (unsigned char)(std::min(col, columns - 1) * s.threads / columns);
     int NOLD;
     for (;;) {
         NOLD = std::min(set.NPTM(kp), NPCAP);
         pt.NNOW(kp) = NOLD;
         // particles replaced during the pass get higher numbers and wait for the next move
-        // particles in blocks of whole batches, one block to each thread
-        const int threads = NOLD >= parallel_min_items() ? sweep_threads() : 1;
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+        // the particles in one block to each thread
+        const int threads = s.threads;
+        int replacements = 0;
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1) \
+    reduction(+ : replacements)
         for (int t = 0; t < threads; ++t) {
             const int per = (NOLD + threads - 1) / threads;
-            advance_particles(m, s, 1 + t * per, std::min(NOLD, (t + 1) * per));
+            replacements += advance_particles(m, s, 1 + t * per, std::min(NOLD, (t + 1) * per));
         }
-        const int full_at = count_particles(m, pass, s, NOLD);
+        int full_at = 0;
+        if (threads > 1 && table_has_room(m, NOLD, replacements)) {
+            // every replacement finds room: the counting can be shared out by cells
+#pragma omp parallel for schedule(static) num_threads(threads)
+            for (int t = 0; t < threads; ++t) count_owned_cells(m, s, NOLD, t);
+            renumber_in_order(m, s, NOLD);
+        } else {
+            full_at = count_particles(m, pass, s, NOLD);
+        }
         if (full_at == 0) break;
 
         // no room for a replacement: regenerate the set from the present cell

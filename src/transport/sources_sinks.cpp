@@ -20,8 +20,6 @@ const Layout
     fmt_replacement_skipped("('0' 5X '***   NOTE   ***' 10X 'NPTM.EQ.NPMAX AFTER GENPT --- "
                             "REPLACEMENT SKIPPED, IMOV=' I4 ' kp=' I4)");
 
-enum class CellKind { Ordinary, Source, Sink, InflowBoundary };
-
 double qfx_at(const Model& m, int i, int j) {
     const bool in = i >= 1 && i <= m.grid.NX && j >= 1 && j <= m.grid.NY;
     return in ? m.pg.QFX(i, j) : 0.0;
@@ -95,23 +93,102 @@ void remove_particle(Model& m, int kp, int ip) {
     }
 }
 
-CellChange handle_cell_change(Model& m, SetPass& pass, const Departure& d) {
-    // reads REC, LEAK, WT, HEAD, QFX, QFY, CONC, DECF and the set's decay factors;
-    // writes the particle table, NNOW, SUMC, NPCELL, NPOLD and IVAC of the set
+CellKind replacement_for(const Model& m, const Departure& d) {
+    // reads the cell kinds of the step
+    const CellKind kind = kind_of_old_cell(m, d);
+    if (kind == CellKind::Sink) return kind;
+    if (d.resident && (kind == CellKind::Source || kind == CellKind::InflowBoundary)) return kind;
+    return CellKind::Ordinary;
+}
+
+void place_replacement(Model& m, int kp, const Departure& d, CellKind kind, int np) {
+    // reads CONC, DECF, ICODE, the placement offsets and the set's decay factors;
+    // writes PART, PCONC and ICODE of particle np
     auto& sg = m.sg;
     auto& pt = m.pt;
-    auto& set = m.set;
-    const int kp = pass.kp;
     const int ip = d.ip;
     const int NS1 = first_solute(m, kp);
     const int nc = set_solutes(m, kp);
-    const bool linear = set.IREACT(kp) <= 1;
+    const bool linear = m.set.IREACT(kp) <= 1;
+    double x = d.IX, y = d.IY;
+    int code = 5;
+    if (kind == CellKind::Source) {
+        // the entering water takes the slot the departing particle was placed at
+        double ox, oy;
+        if (slot_offset(pt.ICODE(ip, kp), m.run.NPTPND, pt.PTOFF1, pt.PTOFF2, ox, oy)) {
+            x = d.IX + ox;
+            y = d.IY + oy;
+            code = pt.ICODE(ip, kp);
+        }
+    } else if (kind == CellKind::InflowBoundary) {
+        // same place in the border cell as the departing particle in its new cell
+        x = d.xn - (d.IXn - d.IX);
+        y = d.yn - (d.IYn - d.IY);
+        code = 0;
+    }
+    pt.PART(1, np, kp) = x;
+    pt.PART(2, np, kp) = -y;
+    pt.ICODE(np, kp) = code;
+    for (int ic = 1; ic <= nc; ++ic) {
+        const int ks = NS1 + ic - 1;
+        const double c = sg.CONC(d.ii, d.jj, ks);
+        // water that entered over a whole move has decayed over it
+        pt.PCONC(ic, np, kp) = kind != CellKind::InflowBoundary
+                                   ? c
+                                   : (linear ? c * pt.DECFUL(kp) : c * sg.DECF(d.ii, d.jj, ks));
+    }
+}
 
-    const CellKind kind = kind_of_old_cell(m, d);
-    const bool replace =
-        kind == CellKind::Sink ||
-        (d.resident && (kind == CellKind::Source || kind == CellKind::InflowBoundary));
-    if (replace) {
+void count_replacement(Model& m, int kp, const Departure& d, CellKind kind) {
+    // reads CONC, DECF and the set's decay factors; writes SUMC, NPCELL and NPOLD
+    // of the old cell
+    if (kind != CellKind::Sink && kind != CellKind::InflowBoundary) return; // from the next move on
+    auto& sg = m.sg;
+    auto& pt = m.pt;
+    const int NS1 = first_solute(m, kp);
+    const int nc = set_solutes(m, kp);
+    const bool linear = m.set.IREACT(kp) <= 1;
+    for (int ic = 1; ic <= nc; ++ic) {
+        const int ks = NS1 + ic - 1;
+        const double c = sg.CONC(d.ii, d.jj, ks);
+        if (kind == CellKind::Sink) {
+            // counted at once, having decayed over half a move on its way in
+            sg.SUMC(d.ii, d.jj, ks) +=
+                linear ? c * pt.DECHLF(kp) : c * std::sqrt(sg.DECF(d.ii, d.jj, ks));
+        } else {
+            // entered over a whole move and counted at once
+            sg.SUMC(d.ii, d.jj, ks) += linear ? c * pt.DECFUL(kp) : c * sg.DECF(d.ii, d.jj, ks);
+        }
+    }
+    sg.NPCELL(d.ii, d.jj, kp) += 1;
+    if (kind == CellKind::Sink && sg.NPOLD(d.ii, d.jj, kp) > 0) sg.NPOLD(d.ii, d.jj, kp) -= 1;
+}
+
+bool take_out_on_arrival(Model& m, int kp, const Departure& d) {
+    // reads the cell kinds and CONC; writes SUMC, NPCELL and NPOLD of the new cell
+    auto& sg = m.sg;
+    const bool sink_arrival =
+        (m.sw.cell_kind[(d.iin - 1) + (d.jjn - 1) * NMXMAX] & CELL_ARRIVAL_SINK) != 0;
+    if (!sink_arrival || sg.NPOLD(d.iin, d.jjn, kp) <= 0) return false;
+    // its count in the cell is undone at the cell's concentration
+    const int NS1 = first_solute(m, kp);
+    const int nc = set_solutes(m, kp);
+    for (int ic = 1; ic <= nc; ++ic) {
+        const int ks = NS1 + ic - 1;
+        sg.SUMC(d.iin, d.jjn, ks) -= sg.CONC(d.iin, d.jjn, ks);
+    }
+    sg.NPCELL(d.iin, d.jjn, kp) -= 1;
+    sg.NPOLD(d.iin, d.jjn, kp) -= 1;
+    return true;
+}
+
+CellChange handle_cell_change(Model& m, SetPass& pass, const Departure& d) {
+    // reads REC, LEAK, WT, HEAD, QFX, QFY, CONC, DECF and the set's decay factors;
+    // writes the particle table, NNOW, SUMC, NPCELL, NPOLD and IVAC of the set
+    auto& pt = m.pt;
+    const int kp = pass.kp;
+    const CellKind kind = replacement_for(m, d);
+    if (kind != CellKind::Ordinary) {
         if (table_full(m, pt.NNOW(kp))) {
             if (!pass.regenerated) return CellChange::TableFull;
             // regenerating again in this move could not make room
@@ -121,72 +198,18 @@ CellChange handle_cell_change(Model& m, SetPass& pass, const Departure& d) {
             }
         } else {
             const int np = ++pt.NNOW(kp);
-            double x = d.IX, y = d.IY;
-            int code = 5;
-            if (kind == CellKind::Source) {
-                // the entering water takes the slot the departing particle was placed at
-                double ox, oy;
-                if (slot_offset(pt.ICODE(ip, kp), m.run.NPTPND, pt.PTOFF1, pt.PTOFF2, ox, oy)) {
-                    x = d.IX + ox;
-                    y = d.IY + oy;
-                    code = pt.ICODE(ip, kp);
-                }
-            } else if (kind == CellKind::InflowBoundary) {
-                // same place in the border cell as the departing particle in its new cell
-                x = d.xn - (d.IXn - d.IX);
-                y = d.yn - (d.IYn - d.IY);
-                code = 0;
-            }
-            pt.PART(1, np, kp) = x;
-            pt.PART(2, np, kp) = -y;
-            pt.ICODE(np, kp) = code;
-            for (int ic = 1; ic <= nc; ++ic) {
-                const int ks = NS1 + ic - 1;
-                const double c = sg.CONC(d.ii, d.jj, ks);
-                switch (kind) {
-                case CellKind::Sink:
-                    // counted at once, having decayed over half a move on its way in
-                    pt.PCONC(ic, np, kp) = c;
-                    sg.SUMC(d.ii, d.jj, ks) +=
-                        linear ? c * pt.DECHLF(kp) : c * std::sqrt(sg.DECF(d.ii, d.jj, ks));
-                    break;
-                case CellKind::InflowBoundary:
-                    // entered over a whole move and counted at once
-                    pt.PCONC(ic, np, kp) = linear ? c * pt.DECFUL(kp) : c * sg.DECF(d.ii, d.jj, ks);
-                    sg.SUMC(d.ii, d.jj, ks) += pt.PCONC(ic, np, kp);
-                    break;
-                default:
-                    pt.PCONC(ic, np, kp) = c;
-                    break; // counted from the next move on
-                }
-            }
-            if (kind == CellKind::Sink) {
-                sg.NPCELL(d.ii, d.jj, kp) += 1;
-                if (sg.NPOLD(d.ii, d.jj, kp) > 0) sg.NPOLD(d.ii, d.jj, kp) -= 1;
-            } else if (kind == CellKind::InflowBoundary) {
-                sg.NPCELL(d.ii, d.jj, kp) += 1;
-            }
+            place_replacement(m, kp, d, kind, np);
+            count_replacement(m, kp, d, kind);
         }
     }
-
     // the departing particle: out of the subgrid, or taken out with the water of a
     // sink that still absorbs arrivals
-    if (d.outside) {
-        remove_particle(m, kp, ip);
-        return CellChange::Done;
-    }
-    const bool sink_arrival =
-        (m.sw.cell_kind[(d.iin - 1) + (d.jjn - 1) * NMXMAX] & CELL_ARRIVAL_SINK) != 0;
-    if (sink_arrival && sg.NPOLD(d.iin, d.jjn, kp) > 0) {
-        for (int ic = 1; ic <= nc; ++ic) {
-            const int ks = NS1 + ic - 1;
-            sg.SUMC(d.iin, d.jjn, ks) -= sg.CONC(d.iin, d.jjn, ks);
-        }
-        sg.NPCELL(d.iin, d.jjn, kp) -= 1;
-        sg.NPOLD(d.iin, d.jjn, kp) -= 1;
-        remove_particle(m, kp, ip);
-    }
+    if (d.outside || take_out_on_arrival(m, kp, d)) remove_particle(m, kp, d.ip);
     return CellChange::Done;
+}
+
+bool table_has_room(const Model& m, int NNOW, int more) {
+    return NNOW + more <= std::min(m.run.NPMAX, NPCAP);
 }
 
 } // namespace tarnix
