@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the decks of bench/decks/: the full-capacity whole-run deck and the
+"""Writes the full-capacity whole-run deck (bench/decks/full-capacity) and the
 decks that drive the particle mover and the cell update through their rarer
 paths (mirroring at inactive cells, withdrawal wells and leaky sinks, the
 inflow side of an explicit subgrid, nonlinear sorption and exchange with decay,
@@ -504,18 +504,20 @@ def cover_single_particle():
         wt=wt, conc=[0.0, 8.0, 20.0, 1.0], obs=[(6, 4)], bio=bio)
 
 
+# Where each deck is written, relative to the source tree. The decks that the
+# test of identical results for any number of threads runs sit beside that test.
 DECKS = {
-    "full-capacity": full_capacity,
-    "check/own-wells-mirror": cover_wells_mirror,
-    "check/own-mirror": cover_mirror,
-    "check/own-subgrid-nonlinear": cover_subgrid_nonlinear,
-    "check/own-exchange-full": cover_exchange_full,
-    "check/own-one-row-5-full": lambda: cover_one_row(5, True),
-    "check/own-one-row-8": lambda: cover_one_row(8, False),
-    "check/own-one-row-9": lambda: cover_one_row(9, False),
-    "check/own-one-row-16": lambda: cover_one_row(16, False),
-    "check/own-one-row-4": lambda: cover_one_row(4, False),
-    "check/own-single-particle": cover_single_particle,
+    "bench/decks/full-capacity/input.dat": full_capacity,
+    "tests/transport/decks/wells-mirror.dat": cover_wells_mirror,
+    "tests/transport/decks/mirror.dat": cover_mirror,
+    "tests/transport/decks/subgrid-nonlinear.dat": cover_subgrid_nonlinear,
+    "tests/transport/decks/exchange-full.dat": cover_exchange_full,
+    "tests/transport/decks/one-row-5-full.dat": lambda: cover_one_row(5, True),
+    "bench/decks/check/own-one-row-8/input.dat": lambda: cover_one_row(8, False),
+    "bench/decks/check/own-one-row-9/input.dat": lambda: cover_one_row(9, False),
+    "bench/decks/check/own-one-row-16/input.dat": lambda: cover_one_row(16, False),
+    "bench/decks/check/own-one-row-4/input.dat": lambda: cover_one_row(4, False),
+    "bench/decks/check/own-single-particle/input.dat": cover_single_particle,
 }
 
 
@@ -523,7 +525,7 @@ def main():
     check = "--check" in sys.argv[1:]
     stale = []
     for name, make in DECKS.items():
-        path = os.path.join(HERE, "decks", name, "input.dat")
+        path = os.path.join(HERE, "..", name)
         text = make().text()
         old = open(path).read() if os.path.exists(path) else None
         if old == text:

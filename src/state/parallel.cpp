@@ -8,14 +8,25 @@
 
 namespace tarnix {
 
+namespace {
+
+int from_environment() {
+    const char* v = std::getenv("TARNIX_PARALLEL_MIN_ITEMS");
+    if (v == nullptr || *v == '\0') return 4096;
+    const long k = std::strtol(v, nullptr, 10);
+    return k < 1 ? 1 : (k > 1000000000 ? 1000000000 : int(k));
+}
+
+int min_items = from_environment();
+
+} // namespace
+
 int parallel_min_items() {
-    static const int n = [] {
-        const char* v = std::getenv("TARNIX_PARALLEL_MIN_ITEMS");
-        if (v == nullptr || *v == '\0') return 4096;
-        const long k = std::strtol(v, nullptr, 10);
-        return k < 1 ? 1 : (k > 1000000000 ? 1000000000 : int(k));
-    }();
-    return n;
+    return min_items;
+}
+
+void set_parallel_min_items(int n) {
+    min_items = n < 1 ? 1 : n;
 }
 
 int sweep_threads() {
@@ -23,6 +34,14 @@ int sweep_threads() {
     return omp_get_max_threads();
 #else
     return 1;
+#endif
+}
+
+void set_sweep_threads(int n) {
+#ifdef _OPENMP
+    omp_set_num_threads(n < 1 ? 1 : n);
+#else
+    (void)n;
 #endif
 }
 

@@ -10,11 +10,13 @@ namespace tarnix {
 
 // A sweep over fewer items (cells or particles) than this stays on one thread:
 // starting the threads would cost more than it saves. 4096 unless the environment
-// variable TARNIX_PARALLEL_MIN_ITEMS gives another count (the checks use 1, to run
-// small decks through the threaded paths).
+// variable TARNIX_PARALLEL_MIN_ITEMS gives another count, or a check sets one (the
+// checks of identical results use 1, to run small decks through the threaded paths).
 int parallel_min_items();
+void set_parallel_min_items(int n);
 
-// Number of threads the sweeps run on.
+// Number of threads the sweeps run on, and its setting for the rest of the process.
 int sweep_threads();
+void set_sweep_threads(int n);
 
 } // namespace tarnix
