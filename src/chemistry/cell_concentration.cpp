@@ -34,7 +34,7 @@ constexpr double strong_leakance = 0.09;
 // (and read their neighbours' values of arrays that the loop does not write);
 // sums whose value depends on the order of their terms are formed afterwards in
 // one thread, in the order of the cells: columns ii outer, rows jj inner.
-bool parallel_cells(const Grid& g) {
+[[maybe_unused]] bool parallel_cells(const Grid& g) {
     return g.NMX * g.NMY >= parallel_min_items();
 }
 
