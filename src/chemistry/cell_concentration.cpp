@@ -6,6 +6,7 @@
 // handed back to the particles that sit in it, and the move is booked into the
 // chemical mass balance. Cells that have lost all their particles are counted,
 // and a particle set with too many of them is regenerated.
+#include "chemistry/biodegradation.hpp"
 #include "chemistry/cell_update.hpp"
 #include "chemistry/chemistry.hpp"
 #include "records/layout.hpp"
@@ -64,7 +65,8 @@ void report_void_cells(Model& m, int kp, int k2, int nvoid) {
 // Start of the move for every solute: the old concentrations and no change yet;
 // then the new cell concentrations, the mean of the particles counted in the cell
 // during the move, and the time-centred value at which dispersion, sorption and
-// biodegradation are evaluated. A cell without particles keeps its old value.
+// biodegradation are evaluated (a cell without particles keeps its old value);
+// and the biodegradation step of the cell.
 void start_and_average(Model& m) {
     // reads CONC, SUMC, NPCELL, THCK, REC, LEAK; writes COLD, CAVG, DCONC, CONC,
     // REGEN and the listing
@@ -79,10 +81,17 @@ void start_and_average(Model& m) {
         set_of[k] = set_of_solute(m, k, &kc);
         last_of_set[k] = kc == m.set.nconc(set_of[k]);
     }
+    // one biodegradation step for all solutes at the time-centred concentrations
+    const bool degrades = m.run.ibio == 1 || m.run.ibio == 2;
+    const MonodLaw law = m.run.ibio == 2 ? MonodLaw::Minimum : MonodLaw::Multiplicative;
+    if (degrades) check_biodegradation_indices(m.bio, nsol, m.run.npop);
+    const int npop = m.run.npop;
+    const double TIMV = m.time.TIMV;
     int nvoid[NSOLMAX] = {};
 #pragma omp parallel for schedule(static) if (parallel_cells(g)) reduction(+ : nvoid[:NSOLMAX])
     for (int jj = 1; jj <= g.NMY; ++jj) {
         const int iy = g.IY1 + jj - 1;
+        BioCell cell;
         for (int ii = 1; ii <= g.NMX; ++ii) {
             const int ix = g.IX1 + ii - 1;
             const bool active = pg.THCK(ix, iy) != 0.0;
@@ -102,6 +111,20 @@ void start_and_average(Model& m) {
                     ++nvoid[k - 1];
                 }
             }
+            if (!active || !degrades) continue;
+            // the cell's biodegradation over the move (the rates and biomass of
+            // this cell depend on its own concentrations only)
+            for (int k = 1; k <= nsol; ++k) cell.C(k) = sg.CAVG(ii, jj, k);
+            for (int p = 1; p <= npop; ++p) {
+                cell.BIOM(p) = sg.BIOM(ii, jj, p);
+                cell.BIOM0(p) = sg.BIOM0(ii, jj, p);
+            }
+            degrade_cell(m.bio, law, nsol, npop, TIMV, cell);
+            for (int k = 1; k <= nsol; ++k) {
+                sg.RDEG(ii, jj, k) = cell.RDEG(k);
+                sg.RPROD(ii, jj, k) = cell.RPROD(k);
+            }
+            for (int p = 1; p <= npop; ++p) sg.BIOM(ii, jj, p) = cell.BIOM(p);
         }
     }
     for (int k = 1; k <= nsol; ++k)
@@ -122,31 +145,16 @@ double entering_concentration(double Q, double CS, double C0, const SoluteMove& 
     return C0;
 }
 
-// Immobile set: its cells change only by biodegradation.
-void degrade_immobile(Model& m, SoluteMove& v) {
-    // reads CAVG, RDEG, RPROD, THCK; writes DCONC(.,.,ks)
-    auto& g = m.grid;
-    auto& sg = m.sg;
-    const int ks = v.ks;
-#pragma omp parallel for schedule(static) if (parallel_cells(g))
-    for (int jj = 1; jj <= g.NMY; ++jj) {
-        const int iy = g.IY1 + jj - 1;
-        for (int ii = 1; ii <= g.NMX; ++ii) {
-            const int ix = g.IX1 + ii - 1;
-            if (m.pg.THCK(ix, iy) == 0.0) continue;
-            double rfd = 1.0, rfc = 1.0;
-            RETFAC(m.set, v.kp, sg.CAVG(ii, jj, ks), rfd, rfc);
-            sg.DCONC(ii, jj, ks) =
-                sg.DCONC(ii, jj, ks) - (sg.RDEG(ii, jj, ks) + sg.RPROD(ii, jj, ks)) * v.TRF / rfd;
-        }
-    }
-}
-
-// Mobile set: sources and sinks, biodegradation and, with a dispersivity,
-// dispersion between neighbouring cells.
-void sources_sinks_dispersion(Model& m, SoluteMove& v) {
+// The update of solute ks, visiting every cell once: the change of the move
+// (sources and sinks, dispersion and biodegradation for a mobile set, only
+// biodegradation for an immobile one), divided by the retardation of the cell;
+// the new concentration, never below zero; and the cell's share of the mass
+// balance. Then, in one thread and in the order of the cells, the sums.
+void update_solute(Model& m, SoluteMove& v) {
     // reads CAVG, CONC, COLD, CSRC, RDEG, RPROD, THCK, HEAD, WT, LEAK, REC, RECH,
-    // DXX, DYY, DXY, DYX; writes DCONC(.,.,ks) and v.DIN
+    // DXX, DYY, DXY, DYX, NPCELL, NPOLD; writes DCONC, CONC, RELCHG, SUMC, RFD,
+    // RFC, DECF of ks, NPCELL and NPOLD of the set after its last solute, v.DIN,
+    // the mass balance of ks and the listing
     auto& g = m.grid;
     auto& pg = m.pg;
     auto& sg = m.sg;
@@ -156,22 +164,27 @@ void sources_sinks_dispersion(Model& m, SoluteMove& v) {
     const int NMX = g.NMX;
     const int NMY = g.NMY;
     const double THALF = m.set.THALF(v.kp);
+    const bool immobile = m.set.IMMOB(v.kp) > 0;
     const bool disperse = m.par.BETA != 0.0;
     const bool nonlinear = m.set.IREACT(v.kp) > 1; // else RFD = 1
     // one plane of each subgrid array; (ii, jj) is at c = (ii - 1) + (jj - 1) * S
     constexpr int S = NMXMAX;
     const double* CAVG = &sg.CAVG(1, 1, ks);
-    const double* CONC = &sg.CONC(1, 1, ks);
+    double* CONC = &sg.CONC(1, 1, ks);
     const double* COLD = &sg.COLD(1, 1, ks);
     const double* CSRC = &sg.CSRC(1, 1, ks);
     const double* RDEG = &sg.RDEG(1, 1, ks);
     const double* RPROD = &sg.RPROD(1, 1, ks);
     double* DCONC = &sg.DCONC(1, 1, ks);
+    double* RELCHG = &sg.RELCHG(1, 1, ks);
+    double* SUMC = &sg.SUMC(1, 1, ks);
     const double* DXX = vel.DXX.data();
     const double* DYY = vel.DYY.data();
     const double* DXY = vel.DXY.data();
     const double* DYX = vel.DYX.data();
-#pragma omp parallel for schedule(static) if (parallel_cells(g))
+    const BalanceCells balance = balance_cells(m, v);
+    int found = 0; // inactive cells holding solute, reported below in the order of the cells
+#pragma omp parallel for schedule(static) if (parallel_cells(g)) reduction(+ : found)
     for (int jj = 1; jj <= NMY; ++jj) {
         // the primary row of subgrid row jj, from the subgrid's first column
         const int iy = g.IY1 + jj - 1;
@@ -185,122 +198,125 @@ void sources_sinks_dispersion(Model& m, SoluteMove& v) {
             const int c = (ii - 1) + (jj - 1) * S;
             const int p = ii - 1;
             const int t = column_order(ii, jj);
-            double* lost = sw.inflow_decay[t];
             const double b = THCK[p];
             sw.active[t] = b != 0.0;
-            if (b == 0.0) continue;
-            double rfd = 1.0, rfc = 1.0;
-            if (nonlinear) RETFAC(m.set, v.kp, CAVG[c], rfd, rfc);
-            const double TRT = v.TRF / (rfd * b);
-            double C0 = CAVG[c];
-            if (std::fabs(C0) < 1.0E-20) C0 = 0.0;
-
-            // fluxes per unit area, negative into the aquifer
-            const double CS = CSRC[c];
-            const double QLEAK = (HEAD[p] - WT[p]) * LEAK[p];
-            const double QWELL = REC[p] * g.RDXY;
-            const double QRECH = RECH[p];
-            const double CLEAK = entering_concentration(QLEAK, CS, C0, v, &lost[0]);
-            const double CWELL = entering_concentration(QWELL, CS, C0, v, &lost[1]);
-            const double CRECH = entering_concentration(QRECH, CS, C0, v, &lost[2]);
-            const double QT = QWELL + QLEAK + QRECH;
-
-            // Where fast decay meets net inflow, the cell's own solute decays
-            // along an exponential during the move: the geometric mean of the old
-            // and new values represents it better than their arithmetic mean.
-            double X = C0;
-            const double cnew = CONC[c];
-            const double cold = COLD[c];
-            if (THALF != 0.0 && THALF <= v.T10 && QT < 0.0 && cold > 0.0 && cnew > 0.0)
-                X = std::sqrt(cnew * cold);
-
-            const double reaction = RDEG[c] + RPROD[c];
-            DCONC[c] = DCONC[c] + TRT * (X * QT - QWELL * CWELL - QLEAK * CLEAK - QRECH * CRECH -
-                                         reaction * b);
-
-            if (!disperse) continue;
-            // Fickian fluxes through the four faces and the cross terms of the
-            // dispersion tensor; the edge of the transport grid passes no
-            // dispersive flux. DXX and DXY belong to the face toward ii + 1, DYY
-            // and DYX to the face toward jj + 1.
-            const bool west = ii > 1, east = ii<NMX, north = jj> 1, south = jj < NMY;
-            const bool inner_row = north && south, inner_col = west && east;
-            const double T1 = east ? (CAVG[c + 1] - C0) * DXX[c] : 0.0;
-            const double T2 = west ? (CAVG[c - 1] - C0) * DXX[c - 1] : 0.0;
-            const double T3 = south ? (CAVG[c + S] - C0) * DYY[c] : 0.0;
-            const double T4 = north ? (CAVG[c - S] - C0) * DYY[c - S] : 0.0;
-            const double T5 =
-                (inner_row && east)
-                    ? (CAVG[c + S] + CAVG[c + S + 1] - CAVG[c - S] - CAVG[c - S + 1]) * DXY[c]
-                    : 0.0;
-            const double T6 =
-                (inner_row && west)
-                    ? (CAVG[c + S] + CAVG[c + S - 1] - CAVG[c - S] - CAVG[c - S - 1]) * DXY[c - 1]
-                    : 0.0;
-            const double T7 =
-                (inner_col && south)
-                    ? (CAVG[c + 1] + CAVG[c + 1 + S] - CAVG[c - 1] - CAVG[c - 1 + S]) * DYX[c]
-                    : 0.0;
-            const double T8 =
-                (inner_col && north)
-                    ? (CAVG[c + 1] + CAVG[c + 1 - S] - CAVG[c - 1] - CAVG[c - 1 - S]) * DYX[c - S]
-                    : 0.0;
-            DCONC[c] = DCONC[c] + TRT * (T1 + T2 + T3 + T4 + T5 - T6 + T7 - T8);
-        }
-    }
-    // The mass of entering fluid lost on its way in, summed over the cells in
-    // their order and, within a cell, leakage, well, recharge. A flux that brings
-    // nothing in leaves a zero term, and adding a zero leaves the sum as it is.
-    for (int ii = 1; ii <= NMX; ++ii)
-        for (int jj = 1; jj <= NMY; ++jj) {
-            const int t = column_order(ii, jj);
-            if (!sw.active[t]) continue;
-            v.DIN = v.DIN + sw.inflow_decay[t][0];
-            v.DIN = v.DIN + sw.inflow_decay[t][1];
-            v.DIN = v.DIN + sw.inflow_decay[t][2];
-        }
-}
-
-// The change of the move applied to the cells, never below zero.
-void update_cells(Model& m, const SoluteMove& v) {
-    // reads DCONC, THCK; writes CONC(.,.,ks), RELCHG(.,.,ks), SUMC(.,.,ks), the listing
-    auto& g = m.grid;
-    auto& sg = m.sg;
-    auto& sw = m.sw;
-    const int ks = v.ks;
-    int found = 0; // inactive cells holding solute, reported below in the order of the cells
-#pragma omp parallel for schedule(static) if (parallel_cells(g)) reduction(+ : found)
-    for (int jj = 1; jj <= g.NMY; ++jj) {
-        const int iy = g.IY1 + jj - 1;
-        for (int ii = 1; ii <= g.NMX; ++ii) {
-            const int ix = g.IX1 + ii - 1;
-            double& c = sg.CONC(ii, jj, ks);
-            if (m.pg.THCK(ix, iy) == 0.0) {
-                if (c > 0.0) {
-                    sw.inactive_with_conc[column_order(ii, jj)] = 1;
+            if (b == 0.0) {
+                // an inactive cell holds no solute
+                if (CONC[c] > 0.0) {
+                    sw.inactive_with_conc[t] = 1;
                     ++found;
                 } else {
-                    c = 0.0;
+                    CONC[c] = 0.0;
                 }
                 continue;
             }
-            const double d = sg.DCONC(ii, jj, ks);
-            sg.RELCHG(ii, jj, ks) = c > 0.0 ? d / c : 0.0;
-            const double cn = c + d;
-            c = cn < 0.0 ? 0.0 : cn;
-            sg.SUMC(ii, jj, ks) = 0.0;
+            double rfd = 1.0, rfc = 1.0;
+            if (immobile) {
+                RETFAC(m.set, v.kp, CAVG[c], rfd, rfc);
+                DCONC[c] = DCONC[c] - (RDEG[c] + RPROD[c]) * v.TRF / rfd;
+            } else {
+                double* lost = sw.inflow_decay[t];
+                if (nonlinear) RETFAC(m.set, v.kp, CAVG[c], rfd, rfc);
+                const double TRT = v.TRF / (rfd * b);
+                double C0 = CAVG[c];
+                if (std::fabs(C0) < 1.0E-20) C0 = 0.0;
+
+                // fluxes per unit area, negative into the aquifer
+                const double CS = CSRC[c];
+                const double QLEAK = (HEAD[p] - WT[p]) * LEAK[p];
+                const double QWELL = REC[p] * g.RDXY;
+                const double QRECH = RECH[p];
+                const double CLEAK = entering_concentration(QLEAK, CS, C0, v, &lost[0]);
+                const double CWELL = entering_concentration(QWELL, CS, C0, v, &lost[1]);
+                const double CRECH = entering_concentration(QRECH, CS, C0, v, &lost[2]);
+                const double QT = QWELL + QLEAK + QRECH;
+
+                // Where fast decay meets net inflow, the cell's own solute decays
+                // along an exponential during the move: the geometric mean of the
+                // old and new values represents it better than their arithmetic mean.
+                double X = C0;
+                const double cnew = CONC[c];
+                const double cold = COLD[c];
+                if (THALF != 0.0 && THALF <= v.T10 && QT < 0.0 && cold > 0.0 && cnew > 0.0)
+                    X = std::sqrt(cnew * cold);
+
+                const double reaction = RDEG[c] + RPROD[c];
+                DCONC[c] = DCONC[c] + TRT * (X * QT - QWELL * CWELL - QLEAK * CLEAK -
+                                             QRECH * CRECH - reaction * b);
+
+                if (disperse) {
+                    // Fickian fluxes through the four faces and the cross terms of
+                    // the dispersion tensor; the edge of the transport grid passes
+                    // no dispersive flux. DXX and DXY belong to the face toward
+                    // ii + 1, DYY and DYX to the face toward jj + 1.
+                    const bool west = ii > 1, east = ii<NMX, north = jj> 1, south = jj < NMY;
+                    const bool inner_row = north && south, inner_col = west && east;
+                    const double T1 = east ? (CAVG[c + 1] - C0) * DXX[c] : 0.0;
+                    const double T2 = west ? (CAVG[c - 1] - C0) * DXX[c - 1] : 0.0;
+                    const double T3 = south ? (CAVG[c + S] - C0) * DYY[c] : 0.0;
+                    const double T4 = north ? (CAVG[c - S] - C0) * DYY[c - S] : 0.0;
+                    const double T5 =
+                        (inner_row && east)
+                            ? (CAVG[c + S] + CAVG[c + S + 1] - CAVG[c - S] - CAVG[c - S + 1]) *
+                                  DXY[c]
+                            : 0.0;
+                    const double T6 =
+                        (inner_row && west)
+                            ? (CAVG[c + S] + CAVG[c + S - 1] - CAVG[c - S] - CAVG[c - S - 1]) *
+                                  DXY[c - 1]
+                            : 0.0;
+                    const double T7 =
+                        (inner_col && south)
+                            ? (CAVG[c + 1] + CAVG[c + 1 + S] - CAVG[c - 1] - CAVG[c - 1 + S]) *
+                                  DYX[c]
+                            : 0.0;
+                    const double T8 =
+                        (inner_col && north)
+                            ? (CAVG[c + 1] + CAVG[c + 1 - S] - CAVG[c - 1] - CAVG[c - 1 - S]) *
+                                  DYX[c - S]
+                            : 0.0;
+                    DCONC[c] = DCONC[c] + TRT * (T1 + T2 + T3 + T4 + T5 - T6 + T7 - T8);
+                }
+            }
+
+            // the change applied to the cell, never below zero
+            const double d = DCONC[c];
+            const double old = CONC[c];
+            RELCHG[c] = old > 0.0 ? d / old : 0.0;
+            const double cn = old + d;
+            CONC[c] = cn < 0.0 ? 0.0 : cn;
+            SUMC[c] = 0.0;
+
+            balance_cell(m, v, balance, ii, jj);
         }
     }
-    if (found == 0) return;
-    for (int ii = 1; ii <= g.NMX; ++ii)
-        for (int jj = 1; jj <= g.NMY; ++jj) {
-            unsigned char& flagged = sw.inactive_with_conc[column_order(ii, jj)];
-            if (!flagged) continue;
-            flagged = 0;
-            double& c = sg.CONC(ii, jj, ks);
-            write_fixed(m.io.listing, fmt_inactive_conc, {g.IX1 + ii - 1, g.IY1 + jj - 1, c, ks});
-            c = 0.0;
-        }
+
+    // The mass of entering fluid lost on its way in, summed over the cells in
+    // their order and, within a cell, leakage, well, recharge. A flux that brings
+    // nothing in leaves a zero term, and adding a zero leaves the sum as it is.
+    if (!immobile) {
+        for (int ii = 1; ii <= NMX; ++ii)
+            for (int jj = 1; jj <= NMY; ++jj) {
+                const int t = column_order(ii, jj);
+                if (!sw.active[t]) continue;
+                v.DIN = v.DIN + sw.inflow_decay[t][0];
+                v.DIN = v.DIN + sw.inflow_decay[t][1];
+                v.DIN = v.DIN + sw.inflow_decay[t][2];
+            }
+    }
+    if (found > 0) {
+        for (int ii = 1; ii <= NMX; ++ii)
+            for (int jj = 1; jj <= NMY; ++jj) {
+                unsigned char& flagged = sw.inactive_with_conc[column_order(ii, jj)];
+                if (!flagged) continue;
+                flagged = 0;
+                double& c = sg.CONC(ii, jj, ks);
+                write_fixed(m.io.listing, fmt_inactive_conc,
+                            {g.IX1 + ii - 1, g.IY1 + jj - 1, c, ks});
+                c = 0.0;
+            }
+    }
+    balance_sums(m, v);
 }
 
 // The changes of the move handed to the particles of set kp, for every solute the
@@ -381,19 +397,10 @@ void CELCON(Model& m, int ks) {
     // set's reaction parameters; writes CONC, COLD, CAVG, DCONC, RELCHG, SUMC,
     // PCONC, NPCELL, NPOLD, RFD, RFC, DECF, the mass balance and REGEN
     auto& set = m.set;
-    if (ks == 1) {
-        start_and_average(m);
-        // one biodegradation step for all solutes at the time-centred concentrations
-        if (m.run.ibio == 1) BIOMUL(m, m.time.TIMV, m.sg.CAVG);
-        if (m.run.ibio == 2) BIOMIN(m, m.time.TIMV, m.sg.CAVG);
-    }
+    // the first call starts the move for every solute and runs the biodegradation step
+    if (ks == 1) start_and_average(m);
     SoluteMove v = solute_move(m, ks);
-    if (set.IMMOB(v.kp) > 0)
-        degrade_immobile(m, v);
-    else
-        sources_sinks_dispersion(m, v);
-    update_cells(m, v);
-    mass_balance_pass(m, v);
+    update_solute(m, v);
     if (v.LASTKC) {
         // the particles follow their cells once every solute of the set is updated
         // (nothing between reads the particle concentrations)

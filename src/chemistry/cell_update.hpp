@@ -33,6 +33,21 @@ SoluteMove solute_move(const Model& m, int ks);
 // last solute and refreshes the next move's retardation and decay factors.
 void mass_balance_pass(Model& m, const SoluteMove& v);
 
+// The same in its two parts, for a cell update that visits each cell once: every
+// active cell's share of the sums (and its bookkeeping for the next move), on any
+// thread, with the planes of the solute and the set that balance_cells gives;
+// then, in one thread, the sums over the cells in their order (the cells flagged
+// in Sweeps::active), the subgrid edges and the totals.
+struct BalanceCells {
+    const double *CONC, *COLD, *CSRC, *RDEG, *RPROD;
+    double *SUMC, *RFD, *RFC, *DECF;
+    int *NPCELL, *NPOLD;
+    bool decays, nonlinear, exchanges;
+};
+BalanceCells balance_cells(Model& m, const SoluteMove& v);
+void balance_cell(Model& m, const SoluteMove& v, const BalanceCells& bc, int ii, int jj);
+void balance_sums(Model& m, const SoluteMove& v);
+
 // New concentration of a particle whose cell changed by D (relative change R)
 // to the new cell value conc. In a cell with a well or strong leakage the
 // particles take the cell value; elsewhere a gain is added, and a loss scales the

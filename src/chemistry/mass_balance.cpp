@@ -58,113 +58,110 @@ void book_subgrid_edges(Model& m, const SoluteMove& v) {
 
 } // namespace
 
-void mass_balance_pass(Model& m, const SoluteMove& v) {
-    // reads CONC, COLD, CSRC, RDEG, RPROD, THCK, REC, RECH, LEAK, WT, HEAD, NPCELL,
-    // NPOLD; writes the sums of ks, SUMC(.,.,ks), NPOLD and NPCELL of the set after
-    // its last solute, and RFD, RFC, DECF(.,.,ks) of a nonlinear set
-    auto& g = m.grid;
-    auto& pg = m.pg;
+BalanceCells balance_cells(Model& m, const SoluteMove& v) {
     auto& sg = m.sg;
+    auto& set = m.set;
+    const int ks = v.ks, kp = v.kp;
+    BalanceCells b;
+    b.CONC = &sg.CONC(1, 1, ks);
+    b.COLD = &sg.COLD(1, 1, ks);
+    b.CSRC = &sg.CSRC(1, 1, ks);
+    b.RDEG = &sg.RDEG(1, 1, ks);
+    b.RPROD = &sg.RPROD(1, 1, ks);
+    b.SUMC = &sg.SUMC(1, 1, ks);
+    b.RFD = &sg.RFD(1, 1, ks);
+    b.RFC = &sg.RFC(1, 1, ks);
+    b.DECF = &sg.DECF(1, 1, ks);
+    b.NPCELL = &sg.NPCELL(1, 1, kp);
+    b.NPOLD = &sg.NPOLD(1, 1, kp);
+    b.decays = set.DECAY(kp) != 0.0;
+    b.nonlinear = set.IREACT(kp) >= 2;
+    // An immobile set exchanges no mass with wells, recharge, leakage or the
+    // subgrid edges: its cell update has no source or sink terms, so booking
+    // those flows for it would only grow a false residual.
+    b.exchanges = set.IMMOB(kp) <= 0;
+    return b;
+}
+
+void balance_cell(Model& m, const SoluteMove& v, const BalanceCells& bc, int ii, int jj) {
+    // reads CONC, COLD, CSRC, RDEG, RPROD, THCK, REC, RECH, LEAK, WT, HEAD, NPCELL,
+    // NPOLD of the cell; writes its share, SUMC, NPOLD and NPCELL (after the set's
+    // last solute), RFD, RFC, DECF (nonlinear set)
+    const auto& g = m.grid;
+    const auto& pg = m.pg;
+    const auto& set = m.set;
+    const int kp = v.kp;
+    const double TIMV = m.time.TIMV;
+    const int c = (ii - 1) + (jj - 1) * NMXMAX;
+    const int ix = g.IX1 + ii - 1, iy = g.IY1 + jj - 1;
+    const double b = pg.THCK(ix, iy);
+    Sweeps::Balance& share = m.sw.balance[(jj - 1) + (ii - 1) * NMYMAX];
+    const double C = bc.CONC[c];
+    const double B = bc.COLD[c];
+    const double CS = bc.CSRC[c];
+
+    // Decay of the dissolved and adsorbed solute present at the start of the
+    // move; with linear sorption ARF carries the adsorbed part.
+    share.decay = 0.0;
+    if (bc.decays) {
+        double DM = (1.0 - v.EDEC) * B;
+        if (bc.nonlinear) DM = DM + (1.0 - v.EDEC) * SORBED(set, kp, B) * set.RHOBP;
+        share.decay = DM * b * v.ARF;
+    }
+    share.degradation = TIMV * bc.RDEG[c] * b * g.AREA;
+    share.production = TIMV * bc.RPROD[c] * b * g.AREA;
+    bc.SUMC[c] = 0.0;
+    share.dissolved = C * b;
+    share.sorbed = bc.nonlinear ? SORBED(set, kp, C) * b : 0.0;
+
+    share.well_out = share.well_in = 0.0;
+    share.recharge_out = share.recharge_in = 0.0;
+    share.leakage_in = share.leakage_out = 0.0;
+    if (bc.exchanges) {
+        // Water leaving the cell carries the new concentration in the share of
+        // particles that were already there and the old one in the share that
+        // arrived or was replaced during the move.
+        const int np = bc.NPCELL[c];
+        const double FR = np > 0 ? double(bc.NPOLD[c]) / double(np) : 0.0;
+        const double COUT = (1.0 - FR) * B + FR * C;
+        const double Qw = pg.REC(ix, iy);
+        if (Qw > 0.0) share.well_out = TIMV * Qw * COUT;
+        if (Qw < 0.0) share.well_in = Qw * CS * TIMV;
+        const double Qr = pg.RECH(ix, iy);
+        if (Qr > 0.0) share.recharge_out = v.ATIMH * Qr * (C + B);
+        if (Qr < 0.0) share.recharge_in = Qr * CS * v.ATIM;
+        if (pg.LEAK(ix, iy) != 0.0) {
+            const double Ql = (pg.WT(ix, iy) - pg.HEAD(ix, iy)) * pg.LEAK(ix, iy);
+            if (Ql > 0.0) share.leakage_in = Ql * CS * v.ATIM;
+            if (Ql < 0.0) share.leakage_out = Ql * v.ATIM * COUT;
+        }
+    }
+    if (v.LASTKC) {
+        bc.NPOLD[c] = bc.NPCELL[c];
+        bc.NPCELL[c] = 0;
+    }
+    // retardation and particle decay of the next move at the new value
+    if (bc.nonlinear) {
+        RETFAC(set, kp, C, bc.RFD[c], bc.RFC[c]);
+        if (bc.decays) bc.DECF[c] = std::exp(-v.TDEC * bc.RFC[c] / bc.RFD[c]);
+    }
+}
+
+void balance_sums(Model& m, const SoluteMove& v) {
+    // reads the cells' shares, HEAD, TMRX, COLD; writes the sums of v.ks
+    auto& g = m.grid;
     auto& set = m.set;
     auto& mb = m.mb;
     auto& sw = m.sw;
     const int ks = v.ks, kp = v.kp;
-    const double TIMV = m.time.TIMV;
     const double AREA = g.AREA;
     const bool decays = set.DECAY(kp) != 0.0;
     const bool nonlinear = set.IREACT(kp) >= 2;
-    // An immobile set exchanges no mass with wells, recharge, leakage or the
-    // subgrid edges: its cell update has no source or sink terms, so booking
-    // those flows for it would only grow a false residual.
     const bool exchanges = set.IMMOB(kp) <= 0;
 
-    // Each cell's share of every sum, formed cell by cell on any number of
-    // threads; a term that does not apply to the cell is zero.
-    constexpr int S = NMXMAX; // (ii, jj) of a subgrid plane is at (ii - 1) + (jj - 1) * S
-    const double* CONC = &sg.CONC(1, 1, ks);
-    const double* COLD = &sg.COLD(1, 1, ks);
-    const double* CSRC = &sg.CSRC(1, 1, ks);
-    const double* RDEG = &sg.RDEG(1, 1, ks);
-    const double* RPROD = &sg.RPROD(1, 1, ks);
-    double* SUMC = &sg.SUMC(1, 1, ks);
-    double* RFD = &sg.RFD(1, 1, ks);
-    double* RFC = &sg.RFC(1, 1, ks);
-    double* DECF = &sg.DECF(1, 1, ks);
-    int* NPCELL = &sg.NPCELL(1, 1, kp);
-    int* NPOLD = &sg.NPOLD(1, 1, kp);
-#pragma omp parallel for schedule(static) if (g.NMX * g.NMY >= parallel_min_items())
-    for (int jj = 1; jj <= g.NMY; ++jj) {
-        // the primary row of subgrid row jj, from the subgrid's first column
-        const int iy = g.IY1 + jj - 1;
-        const double* THCK = &pg.THCK(g.IX1, iy);
-        const double* HEAD = &pg.HEAD(g.IX1, iy);
-        const double* WT = &pg.WT(g.IX1, iy);
-        const double* LEAK = &pg.LEAK(g.IX1, iy);
-        const double* REC = &pg.REC(g.IX1, iy);
-        const double* RECH = &pg.RECH(g.IX1, iy);
-        for (int ii = 1; ii <= g.NMX; ++ii) {
-            const int c = (ii - 1) + (jj - 1) * S;
-            const int p = ii - 1;
-            const int t = (jj - 1) + (ii - 1) * NMYMAX;
-            const double b = THCK[p];
-            sw.active[t] = b != 0.0;
-            if (b == 0.0) continue;
-            Sweeps::Balance& share = sw.balance[t];
-            const double C = CONC[c];
-            const double B = COLD[c];
-            const double CS = CSRC[c];
-
-            // Decay of the dissolved and adsorbed solute present at the start of
-            // the move; with linear sorption ARF carries the adsorbed part.
-            share.decay = 0.0;
-            if (decays) {
-                double DM = (1.0 - v.EDEC) * B;
-                if (nonlinear) DM = DM + (1.0 - v.EDEC) * SORBED(set, kp, B) * set.RHOBP;
-                share.decay = DM * b * v.ARF;
-            }
-            share.degradation = TIMV * RDEG[c] * b * AREA;
-            share.production = TIMV * RPROD[c] * b * AREA;
-            SUMC[c] = 0.0;
-            share.dissolved = C * b;
-            share.sorbed = nonlinear ? SORBED(set, kp, C) * b : 0.0;
-
-            share.well_out = share.well_in = 0.0;
-            share.recharge_out = share.recharge_in = 0.0;
-            share.leakage_in = share.leakage_out = 0.0;
-            if (exchanges) {
-                // Water leaving the cell carries the new concentration in the
-                // share of particles that were already there and the old one in
-                // the share that arrived or was replaced during the move.
-                const int np = NPCELL[c];
-                const double FR = np > 0 ? double(NPOLD[c]) / double(np) : 0.0;
-                const double COUT = (1.0 - FR) * B + FR * C;
-                const double Qw = REC[p];
-                if (Qw > 0.0) share.well_out = TIMV * Qw * COUT;
-                if (Qw < 0.0) share.well_in = Qw * CS * TIMV;
-                const double Qr = RECH[p];
-                if (Qr > 0.0) share.recharge_out = v.ATIMH * Qr * (C + B);
-                if (Qr < 0.0) share.recharge_in = Qr * CS * v.ATIM;
-                if (LEAK[p] != 0.0) {
-                    const double Ql = (WT[p] - HEAD[p]) * LEAK[p];
-                    if (Ql > 0.0) share.leakage_in = Ql * CS * v.ATIM;
-                    if (Ql < 0.0) share.leakage_out = Ql * v.ATIM * COUT;
-                }
-            }
-            if (v.LASTKC) {
-                NPOLD[c] = NPCELL[c];
-                NPCELL[c] = 0;
-            }
-            // retardation and particle decay of the next move at the new value
-            if (nonlinear) {
-                RETFAC(set, kp, C, RFD[c], RFC[c]);
-                if (decays) DECF[c] = std::exp(-v.TDEC * RFC[c] / RFD[c]);
-            }
-        }
-    }
-
-    // The sums, over the cells in their order (columns outer, rows inner). None of
-    // them starts at -0, so adding the zero share of a cell to which a term does
-    // not apply leaves it exactly as skipping the cell would.
+    // The sums, over the active cells in their order (columns outer, rows inner).
+    // None of them starts at -0, so adding the zero share of a cell to which a
+    // term does not apply leaves it exactly as skipping the cell would.
     mb.CMDIS(ks) = 0.0;
     mb.CMSORB(ks) = 0.0;
     mb.CMDCHG(ks) = 0.0;
@@ -207,6 +204,23 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
     mb.CMSCHG(ks) = mb.CMDCHG(ks) + mb.CMSORB(ks) - mb.CMSRB0(ks);
     mb.CMDEC(ks) = mb.CMDEC(ks) + v.DIN;
     mb.CMNET(ks) = mb.CMBIN(ks) + mb.CMBOUT(ks) - mb.CMPIN(ks) - mb.CMPOUT(ks);
+}
+
+void mass_balance_pass(Model& m, const SoluteMove& v) {
+    // reads CONC, COLD, CSRC, RDEG, RPROD, THCK, REC, RECH, LEAK, WT, HEAD, NPCELL,
+    // NPOLD; writes the sums of ks, SUMC(.,.,ks), NPOLD and NPCELL of the set after
+    // its last solute, and RFD, RFC, DECF(.,.,ks) of a nonlinear set
+    const auto& g = m.grid;
+    const BalanceCells bc = balance_cells(m, v);
+    // each cell's share on any number of threads, then the sums in cell order
+#pragma omp parallel for schedule(static) if (g.NMX * g.NMY >= parallel_min_items())
+    for (int jj = 1; jj <= g.NMY; ++jj)
+        for (int ii = 1; ii <= g.NMX; ++ii) {
+            const bool active = m.pg.THCK(g.IX1 + ii - 1, g.IY1 + jj - 1) != 0.0;
+            m.sw.active[(jj - 1) + (ii - 1) * NMYMAX] = active;
+            if (active) balance_cell(m, v, bc, ii, jj);
+        }
+    balance_sums(m, v);
 }
 
 } // namespace tarnix
