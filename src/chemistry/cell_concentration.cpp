@@ -39,12 +39,6 @@ constexpr double strong_leakance = 0.09;
     return g.NMX * g.NMY >= parallel_min_items();
 }
 
-// Offset of cell (ii, jj) in the per-cell work arrays, which run down the
-// columns: in order of t the cells come columns outer, rows inner.
-int column_order(int ii, int jj) {
-    return (jj - 1) + (ii - 1) * NMYMAX;
-}
-
 // Reports the void cells of set kp and asks for its regeneration when there are
 // more than NZCRIT of them.
 void report_void_cells(Model& m, int kp, int k2, int nvoid) {
@@ -197,13 +191,12 @@ void update_solute(Model& m, SoluteMove& v) {
         for (int ii = 1; ii <= NMX; ++ii) {
             const int c = (ii - 1) + (jj - 1) * S;
             const int p = ii - 1;
-            const int t = column_order(ii, jj);
             const double b = THCK[p];
-            sw.active[t] = b != 0.0;
+            sw.cell_flags[c] = b != 0.0 ? CELL_IN_AQUIFER : 0;
             if (b == 0.0) {
                 // an inactive cell holds no solute
                 if (CONC[c] > 0.0) {
-                    sw.inactive_with_conc[t] = 1;
+                    sw.inactive_with_conc[c] = 1;
                     ++found;
                 } else {
                     CONC[c] = 0.0;
@@ -215,7 +208,7 @@ void update_solute(Model& m, SoluteMove& v) {
                 RETFAC(m.set, v.kp, CAVG[c], rfd, rfc);
                 DCONC[c] = DCONC[c] - (RDEG[c] + RPROD[c]) * v.TRF / rfd;
             } else {
-                double* lost = sw.inflow_decay[t];
+                double* lost = sw.inflow_decay[c];
                 if (nonlinear) RETFAC(m.set, v.kp, CAVG[c], rfd, rfc);
                 const double TRT = v.TRF / (rfd * b);
                 double C0 = CAVG[c];
@@ -230,6 +223,7 @@ void update_solute(Model& m, SoluteMove& v) {
                 const double CWELL = entering_concentration(QWELL, CS, C0, v, &lost[1]);
                 const double CRECH = entering_concentration(QRECH, CS, C0, v, &lost[2]);
                 const double QT = QWELL + QLEAK + QRECH;
+                if (QLEAK < 0.0 || QWELL < 0.0 || QRECH < 0.0) sw.cell_flags[c] |= CELL_TAKES_IN;
 
                 // Where fast decay meets net inflow, the cell's own solute decays
                 // along an exponential during the move: the geometric mean of the
@@ -293,21 +287,22 @@ void update_solute(Model& m, SoluteMove& v) {
 
     // The mass of entering fluid lost on its way in, summed over the cells in
     // their order and, within a cell, leakage, well, recharge. A flux that brings
-    // nothing in leaves a zero term, and adding a zero leaves the sum as it is.
+    // nothing in leaves a zero term, and adding a zero leaves the sum as it is; the
+    // cells into which nothing enters are passed over.
     if (!immobile) {
         for (int ii = 1; ii <= NMX; ++ii)
             for (int jj = 1; jj <= NMY; ++jj) {
-                const int t = column_order(ii, jj);
-                if (!sw.active[t]) continue;
-                v.DIN = v.DIN + sw.inflow_decay[t][0];
-                v.DIN = v.DIN + sw.inflow_decay[t][1];
-                v.DIN = v.DIN + sw.inflow_decay[t][2];
+                const int c = (ii - 1) + (jj - 1) * NMXMAX;
+                if (!(sw.cell_flags[c] & CELL_TAKES_IN)) continue;
+                v.DIN = v.DIN + sw.inflow_decay[c][0];
+                v.DIN = v.DIN + sw.inflow_decay[c][1];
+                v.DIN = v.DIN + sw.inflow_decay[c][2];
             }
     }
     if (found > 0) {
         for (int ii = 1; ii <= NMX; ++ii)
             for (int jj = 1; jj <= NMY; ++jj) {
-                unsigned char& flagged = sw.inactive_with_conc[column_order(ii, jj)];
+                unsigned char& flagged = sw.inactive_with_conc[(ii - 1) + (jj - 1) * NMXMAX];
                 if (!flagged) continue;
                 flagged = 0;
                 double& c = sg.CONC(ii, jj, ks);

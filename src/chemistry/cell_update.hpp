@@ -37,7 +37,14 @@ void mass_balance_pass(Model& m, const SoluteMove& v);
 // active cell's share of the sums (and its bookkeeping for the next move), on any
 // thread, with the planes of the solute and the set that balance_cells gives;
 // then, in one thread, the sums over the cells in their order (the cells flagged
-// in Sweeps::active), the subgrid edges and the totals.
+// CELL_IN_AQUIFER in Sweeps::cell_flags), the subgrid edges and the totals.
+// What the cell update records of a cell in Sweeps::cell_flags: the cell is
+// active, it exchanges water through a well, recharge or leakage, and fluid enters
+// it from outside the aquifer.
+constexpr unsigned char CELL_IN_AQUIFER = 1;
+constexpr unsigned char CELL_EXCHANGES = 2;
+constexpr unsigned char CELL_TAKES_IN = 4;
+
 struct BalanceCells {
     const double *CONC, *COLD, *CSRC, *RDEG, *RPROD;
     double *SUMC, *RFD, *RFC, *DECF;

@@ -85,55 +85,54 @@ BalanceCells balance_cells(Model& m, const SoluteMove& v) {
 
 void balance_cell(Model& m, const SoluteMove& v, const BalanceCells& bc, int ii, int jj) {
     // reads CONC, COLD, CSRC, RDEG, RPROD, THCK, REC, RECH, LEAK, WT, HEAD, NPCELL,
-    // NPOLD of the cell; writes its share, SUMC, NPOLD and NPCELL (after the set's
+    // NPOLD of the cell; writes its shares, SUMC, NPOLD and NPCELL (after the set's
     // last solute), RFD, RFC, DECF (nonlinear set)
     const auto& g = m.grid;
     const auto& pg = m.pg;
     const auto& set = m.set;
+    auto& sw = m.sw;
     const int kp = v.kp;
     const double TIMV = m.time.TIMV;
     const int c = (ii - 1) + (jj - 1) * NMXMAX;
     const int ix = g.IX1 + ii - 1, iy = g.IY1 + jj - 1;
     const double b = pg.THCK(ix, iy);
-    Sweeps::Balance& share = m.sw.balance[(jj - 1) + (ii - 1) * NMYMAX];
     const double C = bc.CONC[c];
     const double B = bc.COLD[c];
     const double CS = bc.CSRC[c];
 
     // Decay of the dissolved and adsorbed solute present at the start of the
     // move; with linear sorption ARF carries the adsorbed part.
-    share.decay = 0.0;
     if (bc.decays) {
         double DM = (1.0 - v.EDEC) * B;
         if (bc.nonlinear) DM = DM + (1.0 - v.EDEC) * SORBED(set, kp, B) * set.RHOBP;
-        share.decay = DM * b * v.ARF;
+        sw.share_decay[c] = DM * b * v.ARF;
     }
-    share.degradation = TIMV * bc.RDEG[c] * b * g.AREA;
-    share.production = TIMV * bc.RPROD[c] * b * g.AREA;
+    sw.share_degradation[c] = TIMV * bc.RDEG[c] * b * g.AREA;
+    sw.share_production[c] = TIMV * bc.RPROD[c] * b * g.AREA;
     bc.SUMC[c] = 0.0;
-    share.dissolved = C * b;
-    share.sorbed = bc.nonlinear ? SORBED(set, kp, C) * b : 0.0;
+    sw.share_dissolved[c] = C * b;
+    if (bc.nonlinear) sw.share_sorbed[c] = SORBED(set, kp, C) * b;
 
-    share.well_out = share.well_in = 0.0;
-    share.recharge_out = share.recharge_in = 0.0;
-    share.leakage_in = share.leakage_out = 0.0;
-    if (bc.exchanges) {
+    const double Qw = pg.REC(ix, iy), Qr = pg.RECH(ix, iy), leak = pg.LEAK(ix, iy);
+    if (bc.exchanges && (Qw != 0.0 || Qr != 0.0 || leak != 0.0)) {
+        sw.cell_flags[c] |= CELL_EXCHANGES;
+        // well out, in, recharge out, in, leakage in, out; zero where none applies
+        double* e = sw.share_exchange[c];
+        for (int k = 0; k < 6; ++k) e[k] = 0.0;
         // Water leaving the cell carries the new concentration in the share of
         // particles that were already there and the old one in the share that
         // arrived or was replaced during the move.
         const int np = bc.NPCELL[c];
         const double FR = np > 0 ? double(bc.NPOLD[c]) / double(np) : 0.0;
         const double COUT = (1.0 - FR) * B + FR * C;
-        const double Qw = pg.REC(ix, iy);
-        if (Qw > 0.0) share.well_out = TIMV * Qw * COUT;
-        if (Qw < 0.0) share.well_in = Qw * CS * TIMV;
-        const double Qr = pg.RECH(ix, iy);
-        if (Qr > 0.0) share.recharge_out = v.ATIMH * Qr * (C + B);
-        if (Qr < 0.0) share.recharge_in = Qr * CS * v.ATIM;
-        if (pg.LEAK(ix, iy) != 0.0) {
-            const double Ql = (pg.WT(ix, iy) - pg.HEAD(ix, iy)) * pg.LEAK(ix, iy);
-            if (Ql > 0.0) share.leakage_in = Ql * CS * v.ATIM;
-            if (Ql < 0.0) share.leakage_out = Ql * v.ATIM * COUT;
+        if (Qw > 0.0) e[0] = TIMV * Qw * COUT;
+        if (Qw < 0.0) e[1] = Qw * CS * TIMV;
+        if (Qr > 0.0) e[2] = v.ATIMH * Qr * (C + B);
+        if (Qr < 0.0) e[3] = Qr * CS * v.ATIM;
+        if (leak != 0.0) {
+            const double Ql = (pg.WT(ix, iy) - pg.HEAD(ix, iy)) * leak;
+            if (Ql > 0.0) e[4] = Ql * CS * v.ATIM;
+            if (Ql < 0.0) e[5] = Ql * v.ATIM * COUT;
         }
     }
     if (v.LASTKC) {
@@ -171,21 +170,22 @@ void balance_sums(Model& m, const SoluteMove& v) {
     double CMBIN = mb.CMBIN(ks), CMBOUT = mb.CMBOUT(ks);
     for (int ii = 1; ii <= g.NMX; ++ii) {
         for (int jj = 1; jj <= g.NMY; ++jj) {
-            const int t = (jj - 1) + (ii - 1) * NMYMAX;
-            if (!sw.active[t]) continue;
-            const Sweeps::Balance& share = sw.balance[t];
-            if (decays) CMDEC = CMDEC - share.decay;
-            CMDEG = CMDEG - share.degradation;
-            CMPROD = CMPROD - share.production;
-            SD = SD + share.dissolved;
-            if (nonlinear) SS = SS + share.sorbed;
-            if (exchanges) {
-                CMPOUT = CMPOUT + share.well_out;
-                CMPIN = CMPIN + share.well_in;
-                CMPOUT = CMPOUT + share.recharge_out;
-                CMPIN = CMPIN + share.recharge_in;
-                CMBIN = CMBIN + share.leakage_in;
-                CMBOUT = CMBOUT + share.leakage_out;
+            const int c = (ii - 1) + (jj - 1) * NMXMAX;
+            const unsigned char f = sw.cell_flags[c];
+            if (!(f & CELL_IN_AQUIFER)) continue;
+            if (decays) CMDEC = CMDEC - sw.share_decay[c];
+            CMDEG = CMDEG - sw.share_degradation[c];
+            CMPROD = CMPROD - sw.share_production[c];
+            SD = SD + sw.share_dissolved[c];
+            if (nonlinear) SS = SS + sw.share_sorbed[c];
+            if (exchanges && (f & CELL_EXCHANGES)) {
+                const double* e = sw.share_exchange[c];
+                CMPOUT = CMPOUT + e[0];
+                CMPIN = CMPIN + e[1];
+                CMPOUT = CMPOUT + e[2];
+                CMPIN = CMPIN + e[3];
+                CMBIN = CMBIN + e[4];
+                CMBOUT = CMBOUT + e[5];
             }
         }
     }
@@ -217,7 +217,7 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
     for (int jj = 1; jj <= g.NMY; ++jj)
         for (int ii = 1; ii <= g.NMX; ++ii) {
             const bool active = m.pg.THCK(g.IX1 + ii - 1, g.IY1 + jj - 1) != 0.0;
-            m.sw.active[(jj - 1) + (ii - 1) * NMYMAX] = active;
+            m.sw.cell_flags[(ii - 1) + (jj - 1) * NMXMAX] = active ? CELL_IN_AQUIFER : 0;
             if (active) balance_cell(m, v, bc, ii, jj);
         }
     balance_sums(m, v);

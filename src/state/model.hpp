@@ -260,8 +260,8 @@ struct Particles {
 // on its own, on any thread) hands to the second (the counting, in particle
 // order), and the cells' shares of the sums of the cell update. Cells are
 // numbered c = (ii - 1) + (jj - 1) * NMXMAX, the offset of (ii, jj) in a subgrid
-// plane, or t = (jj - 1) + (ii - 1) * NMYMAX down the columns: in the order in
-// which particles are generated and the sums of the cell update are taken.
+// plane, or t = (jj - 1) + (ii - 1) * NMYMAX down the columns, in the order in
+// which particles are generated.
 struct Sweeps {
     static constexpr int NCELLS = NMXMAX * NMYMAX;
     double corners[NCELLS * 4][8]; //!< velocity corners T1..T8 of cell t, quadrant q: [4t + q]
@@ -276,14 +276,18 @@ struct Sweeps {
     unsigned char removed[NPCAP];    //!< it was taken out at the sink it reached
     unsigned short owners[NPCAP];    //!< threads owning its new cell (low byte) and old cell
 
-    // The cell update, per cell t of a solute's update.
-    double inflow_decay[NCELLS][3]; //!< entering mass lost by decay: leakage, well, recharge
-    struct Balance {
-        double decay, degradation, production, dissolved, sorbed;
-        double well_out, well_in, recharge_out, recharge_in, leakage_in, leakage_out;
-    };
-    Balance balance[NCELLS];                  //!< the cell's share of each mass-balance sum
-    unsigned char active[NCELLS];             //!< THCK of the cell is not 0
+    // The cell update, per cell c of a solute's update: what each of the sums of
+    // the chemical mass balance takes from the cell, summed afterwards in the order
+    // of the cells. The terms of wells, recharge and leakage and of fluid entering
+    // are kept only for the cells flagged as having them.
+    unsigned char cell_flags[NCELLS]; //!< CELL_ACTIVE, CELL_EXCHANGES, CELL_INFLOW
+    double share_dissolved[NCELLS];   //!< C * THCK
+    double share_sorbed[NCELLS];      //!< SORBED(C) * THCK (nonlinear set)
+    double share_decay[NCELLS];       //!< mass lost by decay (decaying set)
+    double share_degradation[NCELLS]; //!< mass degraded
+    double share_production[NCELLS];  //!< mass produced (negative)
+    double share_exchange[NCELLS][6]; //!< well out, in, recharge out, in, leakage in, out
+    double inflow_decay[NCELLS][3];   //!< entering mass lost by decay: leakage, well, recharge
     unsigned char inactive_with_conc[NCELLS]; //!< an inactive cell found holding solute
     unsigned char source_cell[NCELLS];        //!< cell c has a well or strong leakage
 };
