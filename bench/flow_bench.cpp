@@ -75,7 +75,7 @@ void BM_SipSolveFullGrid(benchmark::State& state) {
     }
     m.io.listing.flush();
     const double nodes = double(NXMAX - 2) * (NYMAX - 2);
-    state.counters["iterations"] = double(iterations) / double(state.iterations());
+    state.counters["sip_iterations"] = double(iterations) / double(state.iterations());
     state.counters["ns_per_node_iteration"] = benchmark::Counter(
         double(iterations) * nodes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -275,6 +275,9 @@ struct Sweeps {
     unsigned short moved[NPCAP];     //!< what happened to it in the first phase
     unsigned char removed[NPCAP];    //!< it was taken out at the sink it reached
     unsigned short owners[NPCAP];    //!< threads owning its new cell (low byte) and old cell
+    //! for each thread's block of particles, in order: those that concern cells of
+    //! other threads, and those that left their cell (or found no quadrant)
+    int foreign[NPCAP], events[NPCAP];
 
     // The cell update, per cell c of a solute's update: what each of the sums of
     // the chemical mass balance takes from the cell, summed afterwards in the order

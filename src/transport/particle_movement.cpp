@@ -159,8 +159,16 @@ struct SetMove {
     const double* DECF[NCONCMAX]; // DECF(.,.,ks) of the set's solutes
     double* SUMC[NCONCMAX];       // SUMC(.,.,ks) of the set's solutes
     int* NPCELL;                  // NPCELL(.,.,kp)
-    int threads;                  // threads the pass runs on
     unsigned char owner[NMXMAX];  // the thread that counts the cells of each column
+};
+
+// How a pass shares its particles out: thread t advances the block first[t] ..
+// last[t] and counts the particles that reach the cells of its columns.
+constexpr int MAX_PASS_THREADS = 255;
+struct PassBlocks {
+    int threads = 1;
+    int first[MAX_PASS_THREADS], last[MAX_PASS_THREADS];
+    int nforeign[MAX_PASS_THREADS], nevents[MAX_PASS_THREADS];
 };
 
 SetMove set_move(Model& m, int kp) {
@@ -203,7 +211,8 @@ inline int cell_index(int ii, int jj) {
 // that particles can be advanced in any order and on any thread. The work is done
 // in batches, stage by stage, so that the processor can overlap the particles of
 // a batch instead of waiting on each particle's long chain of dependent steps.
-int advance_particles(Model& m, const SetMove& s, int first, int last) {
+int advance_particles(Model& m, const SetMove& s, int me, int first, int last, int& nforeign,
+                      int& nevents) {
     auto& pt = m.pt;
     auto& sw = m.sw;
     const auto& pg = m.pg;
@@ -214,6 +223,7 @@ int advance_particles(Model& m, const SetMove& s, int first, int last) {
     constexpr int batch = 64;
     constexpr int NCELLS = Sweeps::NCELLS;
     int replacements = 0;
+    nforeign = nevents = 0;
     for (int b0 = first; b0 <= last; b0 += batch) {
         const int n = std::min(batch, last - b0 + 1);
         // the particles of the batch that are moved, with what the stages pass on
@@ -335,8 +345,12 @@ int advance_particles(Model& m, const SetMove& s, int first, int last) {
                 if ((f & COUNTED) && (sw.cell_kind[cell_index(iin, jjn)] & CELL_ARRIVAL_SINK))
                     f |= ARRIVAL;
             }
-            sw.owners[ip - 1] = (unsigned short)(((f & COUNTED) ? s.owner[iin - 1] : 0) |
-                                                 (s.owner[IX - s.IX1] << 8));
+            const int new_owner = (f & COUNTED) ? s.owner[iin - 1] : me;
+            const int old_owner = s.owner[IX - s.IX1];
+            sw.owners[ip - 1] = (unsigned short)(new_owner | (old_owner << 8));
+            if (new_owner != me || (replacement_kind(f) != CellKind::Ordinary && old_owner != me))
+                sw.foreign[first - 1 + nforeign++] = ip;
+            if (f & (LEFT_CELL | NO_QUADRANT)) sw.events[first - 1 + nevents++] = ip;
             pt.PART(1, ip, kp) = xn;
             // a particle still in its cell of placement stays resident
             pt.PART(2, ip, kp) = (stayed && (f & RESIDENT)) ? -yn : yn;
@@ -413,55 +427,98 @@ Departure departure_of(const Model& m, const SetMove& s, int ip) {
     return d;
 }
 
-// The second phase shared out by cells: every thread takes all particles in
-// their order but does only what concerns the cells it owns (a block of columns),
-// so that each cell's sums and counts are formed in particle order as in one
-// thread. What concerns the table (particle numbers, removals) follows in one
+// The second phase shared out by cells: each thread counts what reaches the cells
+// of its columns, taking the particles in their order: those of the earlier
+// blocks that concern its cells, then its own block, then those of the later
+// blocks; so each cell's sums and counts are formed in particle order, as in one
+// thread. The particle numbers of the replacements and the removals follow in one
 // thread, in particle order.
-void count_owned_cells(Model& m, const SetMove& s, int NOLD, int me) {
+void count_owned_particle(Model& m, const SetMove& s, int ip, int me) {
     auto& pt = m.pt;
     auto& sw = m.sw;
     const int kp = s.kp;
-    for (int ip = 1; ip <= NOLD; ++ip) {
-        const unsigned short f = sw.moved[ip - 1];
-        if (!(f & MOVED)) continue;
-        const unsigned short o = sw.owners[ip - 1];
-        const bool new_here = (o & 0xff) == me, old_here = (o >> 8) == me;
-        if (!new_here && !old_here) continue;
-        const int cn = sw.new_cell[ip - 1];
-        if ((f & COUNTED) && new_here) {
-            const double* pc = &pt.PCONC(1, ip, kp);
-            for (int ic = 0; ic < s.nc; ++ic) s.SUMC[ic][cn] += pc[ic];
-            s.NPCELL[cn] += 1;
+    const unsigned short f = sw.moved[ip - 1];
+    if (!(f & MOVED)) return;
+    const unsigned short o = sw.owners[ip - 1];
+    const bool new_here = (o & 0xff) == me, old_here = (o >> 8) == me;
+    if (!new_here && !old_here) return;
+    const int cn = sw.new_cell[ip - 1];
+    if ((f & COUNTED) && new_here) {
+        const double* pc = &pt.PCONC(1, ip, kp);
+        for (int ic = 0; ic < s.nc; ++ic) s.SUMC[ic][cn] += pc[ic];
+        s.NPCELL[cn] += 1;
+    }
+    if (!(f & LEFT_CELL)) return;
+    const CellKind kind = replacement_kind(f);
+    const bool replaced_here = kind != CellKind::Ordinary && old_here;
+    const bool arrival_here = (f & ARRIVAL) && new_here;
+    if (!replaced_here && !arrival_here) return;
+    const Departure d = departure_of(m, s, ip);
+    if (replaced_here) count_replacement(m, kp, d, kind);
+    if (arrival_here) sw.removed[ip - 1] = take_out_on_arrival(m, kp, d);
+}
+
+void count_owned_cells(Model& m, const SetMove& s, const PassBlocks& b, int me) {
+    const auto& sw = m.sw;
+    for (int t = 0; t < b.threads; ++t) {
+        if (t == me) {
+            for (int ip = b.first[t]; ip <= b.last[t]; ++ip) count_owned_particle(m, s, ip, me);
+        } else {
+            for (int k = 0; k < b.nforeign[t]; ++k)
+                count_owned_particle(m, s, sw.foreign[b.first[t] - 1 + k], me);
         }
-        if (!(f & LEFT_CELL)) continue;
-        const CellKind kind = replacement_kind(f);
-        const bool replaced_here = kind != CellKind::Ordinary && old_here;
-        const bool arrival_here = (f & ARRIVAL) && new_here;
-        if (!replaced_here && !arrival_here) continue;
-        const Departure d = departure_of(m, s, ip);
-        if (replaced_here) count_replacement(m, kp, d, kind);
-        if (arrival_here) sw.removed[ip - 1] = take_out_on_arrival(m, kp, d);
     }
 }
 
-void renumber_in_order(Model& m, const SetMove& s, int NOLD) {
+void renumber_in_order(Model& m, const SetMove& s, const PassBlocks& b) {
     auto& pt = m.pt;
     auto& sw = m.sw;
     const int kp = s.kp;
-    for (int ip = 1; ip <= NOLD; ++ip) {
-        const unsigned short f = sw.moved[ip - 1];
-        if (!(f & MOVED) || !(f & (LEFT_CELL | NO_QUADRANT))) continue;
-        if (f & NO_QUADRANT) {
-            const int c = sw.old_cell[ip - 1];
-            write_fixed(m.io.listing, fmt_quadrant_warning,
-                        {ip, s.IX1 + c % NMXMAX, s.IY1 + c / NMXMAX});
+    for (int t = 0; t < b.threads; ++t) {
+        for (int k = 0; k < b.nevents[t]; ++k) {
+            const int ip = sw.events[b.first[t] - 1 + k];
+            const unsigned short f = sw.moved[ip - 1];
+            if (f & NO_QUADRANT) {
+                const int c = sw.old_cell[ip - 1];
+                write_fixed(m.io.listing, fmt_quadrant_warning,
+                            {ip, s.IX1 + c % NMXMAX, s.IY1 + c / NMXMAX});
+            }
+            if (!(f & LEFT_CELL)) continue;
+            const Departure d = departure_of(m, s, ip);
+            const CellKind kind = replacement_kind(f);
+            if (kind != CellKind::Ordinary) place_replacement(m, kp, d, kind, ++pt.NNOW(kp));
+            if ((f & OUTSIDE) || ((f & ARRIVAL) && sw.removed[ip - 1])) remove_particle(m, kp, ip);
         }
-        if (!(f & LEFT_CELL)) continue;
-        const Departure d = departure_of(m, s, ip);
-        const CellKind kind = replacement_kind(f);
-        if (kind != CellKind::Ordinary) place_replacement(m, kp, d, kind, ++pt.NNOW(kp));
-        if ((f & OUTSIDE) || ((f & ARRIVAL) && sw.removed[ip - 1])) remove_particle(m, kp, ip);
+    }
+}
+
+// Blocks of particles for the threads of a pass, and the columns each thread
+// counts: those of the cells in which its block mostly lies (particles are
+// generated column by column and mostly stay near their cell).
+void share_out(const Model& m, SetMove& s, PassBlocks& b, int NOLD) {
+    const auto& grid = m.grid;
+    const int T = b.threads;
+    const int per = (NOLD + T - 1) / T;
+    const int columns = std::max(1, std::min(grid.NMX, NMXMAX));
+    int start[MAX_PASS_THREADS];
+    for (int t = 0; t < T; ++t) {
+        b.first[t] = 1 + t * per;
+        b.last[t] = std::min(NOLD, (t + 1) * per);
+        start[t] = 0;
+        if (t == 0) continue;
+        start[t] = start[t - 1];
+        for (int ip = b.first[t]; ip <= b.last[t]; ++ip) {
+            const double x = m.pt.PART(1, ip, s.kp);
+            if (x == 0.0) continue;
+            const int col = std::clamp(node_of(x) - grid.IX1, 0, columns - 1);
+            start[t] = std::max(start[t - 1], col);
+            break;
+        }
+    }
+    int t = 0;
+    for (int col = 0; col < NMXMAX; ++col) {
+        while (t + 1 < T && col >= start[t + 1]) ++t;
+        s.owner[col] = (unsigned char)t;
     }
 }
 
@@ -498,31 +555,30 @@ void move_set(Model& m, int kp) {
     const auto& grid = m.grid;
     SetPass pass{kp};
     SetMove s = set_move(m, kp);
-    // a large table is moved on every thread, each counting a block of columns
-    s.threads = std::min(set.NPTM(kp) >= parallel_min_items() ? sweep_threads() : 1, 255);
-    const int columns = std::max(1, std::min(grid.NMX, NMXMAX));
-    for (int col = 0; col < NMXMAX; ++col)
-        s.owner[col] = (unsigned char)(std::min(col, columns - 1) * s.threads / columns);
+    PassBlocks blocks;
     int NOLD;
     for (;;) {
         NOLD = std::min(set.NPTM(kp), NPCAP);
         pt.NNOW(kp) = NOLD;
+        // a large table is moved on every thread, each advancing a block of the
+        // particles and counting the cells of a block of columns
+        blocks.threads =
+            NOLD >= parallel_min_items() ? std::clamp(sweep_threads(), 1, MAX_PASS_THREADS) : 1;
+        const int threads = blocks.threads;
+        share_out(m, s, blocks, NOLD);
         // particles replaced during the pass get higher numbers and wait for the next move
-        // the particles in one block to each thread
-        const int threads = s.threads;
         int replacements = 0;
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1) \
     reduction(+ : replacements)
-        for (int t = 0; t < threads; ++t) {
-            const int per = (NOLD + threads - 1) / threads;
-            replacements += advance_particles(m, s, 1 + t * per, std::min(NOLD, (t + 1) * per));
-        }
+        for (int t = 0; t < threads; ++t)
+            replacements += advance_particles(m, s, t, blocks.first[t], blocks.last[t],
+                                              blocks.nforeign[t], blocks.nevents[t]);
         int full_at = 0;
         if (threads > 1 && table_has_room(m, NOLD, replacements)) {
             // every replacement finds room: the counting can be shared out by cells
 #pragma omp parallel for schedule(static) num_threads(threads)
-            for (int t = 0; t < threads; ++t) count_owned_cells(m, s, NOLD, t);
-            renumber_in_order(m, s, NOLD);
+            for (int t = 0; t < threads; ++t) count_owned_cells(m, s, blocks, t);
+            renumber_in_order(m, s, blocks);
         } else {
             full_at = count_particles(m, pass, s, NOLD);
         }
