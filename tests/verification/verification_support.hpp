@@ -28,4 +28,33 @@ double first_value_after(const std::string& text, const std::string& label);
 // Every value printed after `label`, in the order of the text.
 std::vector<double> values_after(const std::string& text, const std::string& label);
 
+// A whole run of the program on a deck in a fresh folder, with the files a user
+// reads afterwards.
+struct RunFiles {
+    int status = -1;
+    std::string listing, profile;
+};
+RunFiles run_program(const Deck& d);
+
+// One block of the profile file "bioprof.out": its time and, by subgrid column,
+// the concentration of every solute along the second row of the subgrid.
+struct ProfileBlock {
+    double days = 0;
+    std::vector<std::vector<double>> c; // c[ii - 1][ks - 1]
+};
+std::vector<ProfileBlock> read_profiles(const std::string& text, int nsol);
+
+// One chemical mass balance of the listing, with the step and move of its
+// printout.
+struct ChemicalBalance {
+    int N = 0, IMOV = 0, ks = 0;
+    double days = 0;
+    double mass_in_boundaries = 0, mass_out_boundaries = 0, mass_adsorbed = 0;
+    double initial_dissolved = 0, present_dissolved = 0;
+    double err1 = 0;       // residual over the mass that entered
+    bool has_err2 = false; // the comparison with the initial mass was printed
+    double err2 = 0;
+};
+std::vector<ChemicalBalance> read_chemical_balances(const std::string& listing);
+
 } // namespace tarnix::test
