@@ -16,6 +16,7 @@
 #             to spread the members over several machines sharing this folder:
 #             PARALLEL='--sshlogin 8/node1,8/node2,: --workdir .'
 #   MEMBERS   the members table (default: members.csv next to this script)
+#   TEMPLATE  the deck template (default: input.tpl next to this script)
 #   CHART     the column drawn in breakthrough.svg (default: obs2_c1, the
 #             hydrocarbon at observation well 2)
 set -eu
@@ -42,7 +43,7 @@ if ! command -v parallel >/dev/null 2>&1; then
 fi
 
 mkdir -p "$rundir"
-python3 "$here/write_members.py" --replace --template "$here/input.tpl" \
+python3 "$here/write_members.py" --replace --template "${TEMPLATE:-$here/input.tpl}" \
     --members "${MEMBERS:-$here/members.csv}" "$rundir"
 failed=0
 # -q passes the script's path to the shell quoted, whatever characters it holds
