@@ -13,8 +13,9 @@ The CSV (default RUNDIR/ensemble.csv) has one row per member and observation tim
     water_*       the cumulative water balance at the end of the run (L**3, %),
     c<s>_*        the chemical mass balance of solute s at the end of the run.
 
-Values are copied as the member's files print them. The end-of-run balances are
-repeated on every row of the member, so that every row stands on its own.
+Values are copied as the member's files print them. The end-of-run balances
+belong to the last observation time: they fill the member's last row and are
+left empty on its other rows.
 
 The chart (default RUNDIR/breakthrough.svg) draws the column named by --chart
 (default obs1_c1) against time, one curve per member.
@@ -92,11 +93,13 @@ def rows_of(member):
     end = [lst["water"][name] for _, name in tr.WATER_LABELS]
     for s in range(1, lst["nsol"] + 1):
         end += [lst["solutes"][s][name] for _, name in tr.SOLUTE_LABELS]
+    blank = [""] * len(end)
+    last = len(member["times"]) - 1
     for r, time in enumerate(member["times"]):
         values = []
         for obs in member["wells"]:
             values += obs["records"][r][1]
-        yield [str(r + 1), time] + values + end
+        yield [str(r + 1), time] + values + (end if r == last else blank)
 
 
 def collect(rundir, csv_path, svg_path, chart):

@@ -351,7 +351,8 @@ class MemberRuns(unittest.TestCase):
                           [float(r["obs%d_x%d" % (k, p)]) for p in (1, 2)]
                     self.assertEqual(got, values, "%s, time %s, well %d" % (name, t, k))
                 for column, value in finals.items():
-                    self.assertEqual(r[column], value, "%s %s" % (name, column))
+                    # the end-of-run balances on the last row only
+                    self.assertEqual(r[column], value if i == len(mine) - 1 else "", "%s %s" % (name, column))
         # the chart is well-formed SVG with one curve group per member
         root = ET.parse(svg).getroot()
         groups = [g for g in root.iter("{http://www.w3.org/2000/svg}g") if g.get("class") == "member"]
