@@ -93,6 +93,10 @@ def rows_of(member):
     end = [lst["water"][name] for _, name in tr.WATER_LABELS]
     for s in range(1, lst["nsol"] + 1):
         end += [lst["solutes"][s][name] for _, name in tr.SOLUTE_LABELS]
+    if not member["times"]:
+        # a deck without observation wells still has its balances
+        yield ["", ""] + end
+        return
     blank = [""] * len(end)
     last = len(member["times"]) - 1
     for r, time in enumerate(member["times"]):
@@ -135,6 +139,9 @@ def collect(rundir, csv_path, svg_path, chart):
         sys.stderr.write("collect: member %s\n" % s)
     if not collected:
         raise CollectError("no member of %s has run to its end" % rundir)
+    draw = collected[0][1]["listing"]["numobs"] > 0
+    if draw:
+        chart_column(chart, collected[0][1]["listing"])
     n = 0
     with open(csv_path, "w", newline="") as f:
         w = csv.writer(f, lineterminator="\n")
@@ -143,9 +150,12 @@ def collect(rundir, csv_path, svg_path, chart):
             for r in rows_of(member):
                 w.writerow(row + r)
                 n += 1
-    write_chart(svg_path, chart, params, collected)
     print("%s: %d rows, %d members" % (csv_path, n, len(collected)))
-    print("%s: %s of every member" % (svg_path, chart))
+    if draw:
+        write_chart(svg_path, chart, params, collected)
+        print("%s: %s of every member" % (svg_path, chart))
+    else:
+        print("no observation wells: no chart")
     return len(skipped)
 
 
