@@ -18,13 +18,6 @@ std::string example() {
     return test::read_file(std::string(TARNIX_SOURCE_DIR) + "/examples/pumping-test/input.dat");
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
-
 std::string joined(const std::vector<std::string>& lines, std::size_t n) {
     std::string s;
     for (std::size_t k = 0; k < n && k < lines.size(); ++k) s += lines[k] + "\n";
@@ -46,7 +39,7 @@ Outcome run_deck(const std::string& deck, std::function<void(const test::TempDir
 }
 
 TEST(BadInput, ADeckTruncatedAtEveryRecordEndsWithEndOfFile) {
-    const auto lines = lines_of(example());
+    const auto lines = test::split_lines(example());
     for (std::size_t n = 0; n < lines.size(); ++n) {
         Outcome o = run_deck(joined(lines, n));
         EXPECT_EQ(o.status, 1) << "deck cut after " << n << " lines";
@@ -81,7 +74,7 @@ TEST(BadInput, WrongValuesGetAClearMessage) {
         {"well outside the grid", 6, "   31    8     0.004       0.0", "31"},
         {"observation well outside the grid", 5, "    9   18", "18"},
     };
-    const auto lines = lines_of(example());
+    const auto lines = test::split_lines(example());
     for (const auto& c : cases) {
         auto mutated = lines;
         mutated.at(std::size_t(c.line - 1)) = c.text;
@@ -129,7 +122,7 @@ TEST(BadInput, ResultFilesThatCannotBeWritten) {
 TEST(BadInput, AStopKeepsWhatWasWrittenAndTheSameDeckGivesTheSameFiles) {
     // the flow solution fails in the first step: the listing keeps the echo and the
     // final output, and the observation file its header
-    auto lines = lines_of(example());
+    auto lines = test::split_lines(example());
     lines.at(1) = "12 1 21 15 5000 4 10 1 0 1 9 1 0 -2 0 0 0 0 1 0 1"; // ITMAX = 0
     test::TempDir dir;
     dir.write("input.dat", joined(lines, lines.size()));

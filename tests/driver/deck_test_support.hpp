@@ -22,14 +22,6 @@ inline std::string fixture(const std::string& name) {
     return read_file(std::string(TARNIX_SOURCE_DIR) + "/tests/driver/decks/" + name);
 }
 
-inline std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) out.push_back(line);
-    return out;
-}
-
 inline std::string join_lines(const std::vector<std::string>& lines) {
     std::string s;
     for (const auto& l : lines) s += l + "\n";

@@ -77,18 +77,6 @@ void flow_step(Model& m, double dt) {
     SIPFLO(m);
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        out.push_back(text.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return out;
-}
-
 double value_after(const std::string& text, const std::string& label) {
     std::size_t at = text.find(label);
     if (at == std::string::npos) throw std::runtime_error("no line with " + label);

@@ -7,6 +7,7 @@
 
 #include "state/model.hpp"
 #include "support/analytic.hpp"
+#include "support/test_support.hpp"
 
 #include <functional>
 #include <string>
@@ -40,9 +41,6 @@ void make_leaky(Model& m, int i, int j, double leak, double wt);
 // One time step of length dt as the run driver makes it: N + 1, TIM(N) = dt,
 // SUMT + dt, then SIPFLO.
 void flow_step(Model& m, double dt);
-
-// The lines of a listing text.
-std::vector<std::string> split_lines(const std::string& text);
 
 // The real printed after "label" on the first line of text containing it.
 double value_after(const std::string& text, const std::string& label);

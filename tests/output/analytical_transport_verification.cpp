@@ -61,13 +61,6 @@ Results run_deck(const Deck& d) {
     return r;
 }
 
-std::vector<std::string> lines_of(const std::string& s) {
-    std::vector<std::string> out;
-    std::istringstream in(s);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
-
 double field(const std::string& line, std::size_t from, std::size_t width) {
     if (from >= line.size()) return 0;
     return std::strtod(line.substr(from, width).c_str(), nullptr);
@@ -85,7 +78,7 @@ struct Profile {
 
 std::vector<Profile> read_profiles(const std::string& text) {
     std::vector<Profile> out;
-    for (const std::string& l : lines_of(text)) {
+    for (const std::string& l : test::split_lines(text)) {
         if (starts(l, " Time = "))
             out.push_back({field(l, 8, 10), {}});
         else if (!out.empty())
@@ -101,7 +94,7 @@ struct Record {
 
 std::vector<Record> read_records(const std::string& text) {
     std::vector<Record> out;
-    const auto ls = lines_of(text);
+    const auto ls = test::split_lines(text);
     for (std::size_t k = 5; k < ls.size(); ++k)
         out.push_back({field(ls[k], 3, 9), field(ls[k], 12, 10)});
     return out;
@@ -120,7 +113,7 @@ struct PrintPoint {
 std::vector<PrintPoint> read_print_points(const std::string& listing, int nmx, int nmy) {
     std::vector<PrintPoint> out;
     bool header = false, map = false, residual = false;
-    for (const std::string& l : lines_of(listing)) {
+    for (const std::string& l : test::split_lines(listing)) {
         if (l == "1CONCENTRATION") {
             out.emplace_back();
             header = true;

@@ -47,4 +47,11 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
 } // namespace tarnix::test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tarnix::test {
 
@@ -23,5 +24,8 @@ class TempDir {
 };
 
 std::string read_file(const std::string& path);
+
+// The lines of a text, without their terminators.
+std::vector<std::string> split_lines(const std::string& text);
 
 } // namespace tarnix::test

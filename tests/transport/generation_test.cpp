@@ -167,6 +167,28 @@ TEST(Generation, NumbersDownEachColumnSkipsInactiveCellsAndResetsTheSet) {
     EXPECT_EQ(m.set.NPTM(2), 99);
 }
 
+TEST(Generation, OnlyTheLastSetsInitialGenerationPrintsTheConcentrations) {
+    auto t = make_tracker(5, 5, 4);
+    Model& m = t->m();
+    m.run.npset = 2;
+    m.run.nsol = 2;
+    m.set.nconc(2) = 1;
+    m.run.KPER = 0; // before the first pumping period
+    m.run.N = 0;
+    m.run.IMOV = 0;
+    m.run.NPNTMV = 999;
+    GENPT(m, 1);
+    EXPECT_EQ(t->text(), "");
+    GENPT(m, 2);
+    EXPECT_EQ(t->text().rfind("1CONCENTRATION\n", 0), 0u);
+    // a regeneration during the run prints nothing
+    const std::size_t printed = t->text().size();
+    m.run.KPER = 1;
+    m.set.REGEN(2) = 99.0;
+    GENPT(m, 2);
+    EXPECT_EQ(t->text().size(), printed);
+}
+
 // Regeneration of the interior cell (4,4) of a 7 x 7 grid: its 3 x 3 block of
 // concentrations and the values its listed particles must carry.
 struct RegenCase {

@@ -6,6 +6,7 @@ std::unique_ptr<Tracker> make_tracker(int NX, int NY, int NPTPND, double thck) {
     auto t = std::make_unique<Tracker>();
     Model& m = t->m();
     m.io.listing.capture(&t->listing, "tarnix.out");
+    m.io.profile.capture(&t->profile, "bioprof.out");
     auto& g = m.grid;
     g.NX = NX;
     g.NY = NY;

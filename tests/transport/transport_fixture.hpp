@@ -11,6 +11,7 @@ namespace tarnix::test {
 
 struct Tracker {
     std::string listing; // declared first: outlives the model, which flushes into it
+    std::string profile;
     std::unique_ptr<Model> model = make_model();
     Model& m() { return *model; }
     std::string text() {

@@ -18,16 +18,11 @@
 namespace tarnix {
 namespace {
 
+using test::split_lines;
+
 using test::Deck;
 using test::DeckCode;
 using test::DeckMap;
-
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 DeckMap map_of(const std::vector<double>& values) {
     DeckMap m;

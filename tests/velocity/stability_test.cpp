@@ -7,6 +7,8 @@
 #include "aquifer_fixture.hpp"
 #include "records/stop.hpp"
 
+#include "support/test_support.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,15 +20,10 @@
 namespace tarnix {
 namespace {
 
+using test::split_lines;
+
 using test::Aquifer;
 using test::AquiferSpec;
-
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 bool has_line(const std::vector<std::string>& lines, const std::string& line) {
     for (const auto& l : lines)

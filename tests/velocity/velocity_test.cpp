@@ -17,15 +17,10 @@
 namespace tarnix {
 namespace {
 
+using test::split_lines;
+
 using test::Aquifer;
 using test::AquiferSpec;
-
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 // Relative comparison for values computed along different floating-point paths.
 void expect_rel(double actual, double expected, double rel, const char* what, int i, int j) {
