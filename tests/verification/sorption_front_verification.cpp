@@ -7,11 +7,11 @@
 //   velocity over the chord retardation factor at the input concentration.
 //   Checked: the C0/2 point against the travelling-wave solution, the speed of
 //   that point, the plateau behind the front, the whole profile, and the
-//   printed mass-balance error.
+//   printed water and chemical mass-balance errors.
 // - The exchange column, loaded, flushed with clean water: the front spreads
 //   as a simple wave in which every concentration travels at the velocity over
 //   its differential retardation factor. Checked: the C0/2 point against the
-//   simple wave, the whole profile and the printed mass-balance error.
+//   simple wave, the whole profile and the printed mass-balance errors.
 // The profiles are compared with a fine finite-volume solution of the same
 // column equation (support/analytic, itself checked against the closed forms),
 // which holds where the closed forms hold only in their limits. The isotherms
@@ -163,9 +163,10 @@ void check_profiles(const std::string& name, const std::vector<ProfileBlock>& pr
             "inflow cell; a front one cell out of place differs by 15 to 25 %"});
 }
 
-// The largest printed mass-balance error of solute 1 from the second time step
-// on (the first step's percentages divide by the little mass that has entered
-// or left by then): ERR1 when mass entered, ERR2 when the column is flushed.
+// The largest printed chemical mass-balance error of solute 1 from the second
+// time step on (the first step's percentages divide by the little mass that has
+// entered or left by then): ERR1 when mass entered, ERR2 when the column is
+// flushed; and the water budget of every step.
 void check_balances(const std::string& name, const std::string& listing, bool flushed) {
     double worst = 0;
     int balances = 0;
@@ -180,6 +181,15 @@ void check_balances(const std::string& name, const std::string& listing, bool fl
         EXPECT_LE(e, 2.0) << "step " << b.N << " move " << b.IMOV;
     }
     EXPECT_GT(balances, 40);
+    // the water budget of the steady strip closes to the solver's tolerance
+    const auto water = read_water_budget_errors(listing);
+    EXPECT_EQ(water.size(), 10u); // one a step
+    double worst_water = 0;
+    for (double e : water) worst_water = std::max(worst_water, std::fabs(e));
+    EXPECT_LE(worst_water, 0.01);
+    report({name + ", water budget", "water mass-balance error of the listing",
+            "conservation of volume", "max |ERROR (AS PERCENT)| of every step", worst_water, 0.01,
+            "steady flow solved to TOL = 1E-4 m"});
     report({name + ", mass balance",
             flushed ? "chemical mass-balance error of the listing (the initial mass against its "
                       "change)"

@@ -157,4 +157,16 @@ std::vector<ChemicalBalance> read_chemical_balances(const std::string& listing) 
     return out;
 }
 
+std::vector<double> read_water_budget_errors(const std::string& listing) {
+    // ('0' 7X 'MASS BALANCE RESIDUAL  = ' G12.5), then (' ' 7X 'ERROR  (AS PERCENT)    = ' G12.5 /)
+    std::vector<double> out;
+    bool residual = false;
+    for (const std::string& l : lines_of(listing)) {
+        if (residual && starts(l, "        ERROR  (AS PERCENT)    = "))
+            out.push_back(field(l, 33, 12));
+        residual = starts(l, "0       MASS BALANCE RESIDUAL  = ");
+    }
+    return out;
+}
+
 } // namespace tarnix::test

@@ -57,4 +57,7 @@ struct ChemicalBalance {
 };
 std::vector<ChemicalBalance> read_chemical_balances(const std::string& listing);
 
+// The error (percent) of every water mass balance of the listing, in order.
+std::vector<double> read_water_budget_errors(const std::string& listing);
+
 } // namespace tarnix::test
