@@ -2,7 +2,7 @@ ptf $
 Hydrocarbon plume degraded by aerobes and denitrifiers
 24 1 42 10 20000 6 10 3 200 0 9 3 0 -1 0 0 0 1 3 2 1
     0    3    0
-   2. .001  0.3$al $   0.   1.   1.  10.  10.  0.1  0.1   1.
+   2.1.E-6  0.3$al $   0.   1.   1.  10.  10.  0.1  0.1   1.
    10    2
    20    2
    30    2
