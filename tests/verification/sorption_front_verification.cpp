@@ -31,63 +31,18 @@ namespace {
 
 constexpr double day = 86400.0;
 
-// 120 active cells of 5 m in one row, 10 m wide and 10 m thick, porosity 0.25,
-// T = 0.01 m2/s; the end nodes leak with 1/s towards source-bed heads 1.7 m
-// apart. Dispersivity 10 m, 16 particles per node (four along the strip). One
-// year of steady flow in ten steps, printed every step and every fourth move.
-constexpr int strip_NX = 122;
-constexpr double strip_dx = 5, strip_dy = 10, strip_T = 0.01, strip_thick = 10;
-constexpr double strip_poros = 0.25, strip_leak = 1.0, strip_dH = 1.7, strip_C0 = 100;
-constexpr double strip_beta = 10;
 constexpr double strip_RHOB = 1.5; // RHOB/POROS = 6
-constexpr double rhobp = strip_RHOB / strip_poros;
+constexpr double rhobp = strip_RHOB / strip::poros;
 
+// The strip carrying one sorbing solute, printed every step.
 Deck strip_deck(int IREACT, std::vector<double> reaction, double inflow, double initial) {
-    Deck d;
+    Deck d = test::strip_deck(inflow);
     d.title = "VERIFICATION: NONLINEAR FRONT IN A COLUMN";
-    d.NX = strip_NX;
-    d.NY = 3;
-    d.NTIM = 10;
     d.NPNT = 1;
-    d.NPNTMV = 4;
-    d.NPMAX = 5000;
-    d.NPTPND = 16;
-    d.PINT = 1;
-    d.TOL = 0.0001;
-    d.POROS = strip_poros;
-    d.BETA = strip_beta;
-    d.XDEL = strip_dx;
-    d.YDEL = strip_dy;
-    d.CELDIS = 0.5;
     d.sets[0].IREACT = IREACT;
     d.sets[0].reaction = std::move(reaction);
-    d.trans = DeckMap::constant(strip_T);
-    d.thick = DeckMap::constant(strip_thick);
-    DeckMap id{true, 1, std::vector<double>(strip_NX * 3, 0.0)};
-    id.value[strip_NX + 1] = 1;
-    id.value[strip_NX + strip_NX - 2] = 2;
-    d.nodeid = id;
-    d.codes = {{1, strip_leak, {inflow}}, {2, strip_leak, {0.0}}};
-    DeckMap wt{true, 1, std::vector<double>(strip_NX * 3, 100.0)};
-    wt.value[strip_NX + 1] = 100 + strip_dH;
-    d.wt = wt;
     d.conc = {DeckMap::constant(initial)};
     return d;
-}
-
-// Steady seepage velocity: the head difference drives the flow through the two
-// leakances and the 119 faces between the cells in series.
-double strip_velocity() {
-    const double area = strip_dx * strip_dy;
-    const double resistance =
-        2 / (strip_leak * area) + (strip_NX - 3) * strip_dx / (strip_T * strip_dy);
-    return strip_dH / resistance / (strip_dy * strip_thick * strip_poros);
-}
-
-// Distance of node ii from the inlet: the inflow cell mixes what enters along
-// its whole length, so the column starts at its upstream face.
-double strip_x(int ii) {
-    return (ii - 1.5) * strip_dx;
 }
 
 // Langmuir, S = CEC EKL C / (1 + EKL C), with EKL C0 = 2 and RHOB EKL CEC/POROS
@@ -113,10 +68,10 @@ double exchange_total(double c) {
 // Where the profile of solute 1 crosses `level` (linear between nodes): the
 // first crossing from upstream, downward when `falling`; -1 when there is none.
 double crossing(const ProfileBlock& p, double level, bool falling) {
-    for (int ii = 2; ii < strip_NX - 1; ++ii) {
+    for (int ii = 2; ii < strip::NX - 1; ++ii) {
         const double a = p.c[std::size_t(ii - 1)][0], b = p.c[std::size_t(ii)][0];
         if (falling ? (a >= level && b < level) : (a < level && b >= level))
-            return strip_x(ii) + strip_dx * (a - level) / (a - b);
+            return strip_x(ii) + strip::dx * (a - level) / (a - b);
     }
     return -1;
 }
@@ -141,16 +96,16 @@ constexpr double profile_tolerance = 0.03;
 void check_profiles(const std::string& name, const std::vector<ProfileBlock>& profiles,
                     std::function<double(double)> total, double inflow, double initial) {
     const double v = strip_velocity() * day; // in days, as the profile file
-    ColumnSolution col(std::move(total), v, strip_beta * v, inflow, initial,
-                       (strip_NX - 2) * strip_dx, 0.5);
+    ColumnSolution col(std::move(total), v, strip::beta * v, inflow, initial,
+                       (strip::NX - 2) * strip::dx, 0.5);
     double worst = 0, worst_days = 0, worst_x = 0;
     int compared = 0;
     for (const ProfileBlock& p : profiles) {
         col.advance_to(p.days);
         if (p.days < 36.5) continue;
-        for (int ii = 2; ii < strip_NX; ++ii, ++compared) {
+        for (int ii = 2; ii < strip::NX; ++ii, ++compared) {
             const double d =
-                std::fabs(p.c[std::size_t(ii - 1)][0] - col.concentration(strip_x(ii))) / strip_C0;
+                std::fabs(p.c[std::size_t(ii - 1)][0] - col.concentration(strip_x(ii))) / strip::C0;
             if (d > worst) worst = d, worst_days = p.days, worst_x = strip_x(ii);
         }
     }
@@ -207,13 +162,13 @@ void check_balances(const std::string& name, const std::string& listing, bool fl
 // travelling wave behind the front, a finite-volume solution of the column
 // says so); a front travelling 2 % too fast or too slow is 3.6 m off at the end
 // of the year, and one at the differential instead of the chord factor 80 m.
-constexpr double position_tolerance = 0.5 * strip_dx;
+constexpr double position_tolerance = 0.5 * strip::dx;
 
 void check_shock(const std::string& name, const Deck& d, std::function<double(double)> total) {
     const RunFiles res = run_program(d);
     ASSERT_EQ(res.status, 0);
-    const double v = strip_velocity(), D = strip_beta * v;
-    const TravellingFront front(total, strip_C0, v, D);
+    const double v = strip_velocity(), D = strip::beta * v;
+    const TravellingFront front(total, strip::C0, v, D);
 
     const auto profiles = read_profiles(res.profile, 1);
     ASSERT_EQ(profiles.size(), 61u); // the initial block, then six a step
@@ -223,19 +178,19 @@ void check_shock(const std::string& name, const Deck& d, std::function<double(do
     for (const ProfileBlock& p : profiles) {
         const double t = p.days * day;
         const double ref = front.velocity() * t + front.half_offset();
-        if (ref < 3 * strip_dx) continue;
-        const double x = crossing(p, strip_C0 / 2, /*falling=*/true);
+        if (ref < 3 * strip::dx) continue;
+        const double x = crossing(p, strip::C0 / 2, /*falling=*/true);
         ++compared;
         worst_position = std::max(worst_position, std::fabs(x - ref));
         EXPECT_NEAR(x, ref, position_tolerance) << "at " << p.days << " days";
         st += t, sx += x, stt += t * t, stx += t * x;
         // the plateau where the travelling wave has reached 99 % of C0, and no
         // overshoot anywhere
-        for (int ii = 2; ii < strip_NX; ++ii) {
+        for (int ii = 2; ii < strip::NX; ++ii) {
             const double c = p.c[std::size_t(ii - 1)][0];
-            overshoot = std::max(overshoot, c / strip_C0 - 1);
-            if (front.concentration(strip_x(ii), t) < 0.99 * strip_C0) continue;
-            worst_plateau = std::max(worst_plateau, std::fabs(c / strip_C0 - 1));
+            overshoot = std::max(overshoot, c / strip::C0 - 1);
+            if (front.concentration(strip_x(ii), t) < 0.99 * strip::C0) continue;
+            worst_plateau = std::max(worst_plateau, std::fabs(c / strip::C0 - 1));
         }
     }
     EXPECT_GT(compared, 50);
@@ -247,7 +202,7 @@ void check_shock(const std::string& name, const Deck& d, std::function<double(do
     EXPECT_LE(overshoot, 0.0);
     std::printf("    chord factor %.4g, front speed %.4g m/day (reference %.4g), C0/2 point "
                 "%.3g m behind the equal-area point\n",
-                total(strip_C0) / strip_C0, speed * day, front.velocity() * day,
+                total(strip::C0) / strip::C0, speed * day, front.velocity() * day,
                 -front.half_offset());
 
     report({name + ", front position",
@@ -266,18 +221,18 @@ void check_shock(const std::string& name, const Deck& d, std::function<double(do
     report({name + ", plateau", "concentration behind the front", "C0",
             "max |C/C0 - 1| where the travelling wave exceeds 0.99 C0", worst_plateau, 0.02,
             "the reference's 1 % band and the 0.1 % rounding of the profile file"});
-    check_profiles(name, profiles, total, strip_C0, 0);
+    check_profiles(name, profiles, total, strip::C0, 0);
     check_balances(name, res.listing, /*flushed=*/false);
 }
 
 TEST(SorptionFront, LangmuirShockTravelsAtTheChordVelocity) {
     check_shock("Langmuir step input",
-                strip_deck(3, {strip_RHOB, EKL, langmuir_CEC, 0}, strip_C0, 0), langmuir_total);
+                strip_deck(3, {strip_RHOB, EKL, langmuir_CEC, 0}, strip::C0, 0), langmuir_total);
 }
 
 TEST(ExchangeFront, MonovalentShockTravelsAtTheChordVelocity) {
     check_shock("monovalent exchange, loading",
-                strip_deck(4, {strip_RHOB, EK, exchange_CEC, CTOT, 0}, strip_C0, 0),
+                strip_deck(4, {strip_RHOB, EK, exchange_CEC, CTOT, 0}, strip::C0, 0),
                 exchange_total);
 }
 
@@ -290,7 +245,7 @@ TEST(ExchangeFront, MonovalentShockTravelsAtTheChordVelocity) {
 TEST(ExchangeFront, FlushedColumnSpreadsAtTheDifferentialVelocities) {
     const std::string name = "monovalent exchange, flushing";
     const RunFiles res =
-        run_program(strip_deck(4, {strip_RHOB, EK, exchange_CEC, CTOT, 0}, 0, strip_C0));
+        run_program(strip_deck(4, {strip_RHOB, EK, exchange_CEC, CTOT, 0}, 0, strip::C0));
     ASSERT_EQ(res.status, 0);
     const double v = strip_velocity();
     // RFD = dT/dC, by central differences of the total mass
@@ -304,20 +259,20 @@ TEST(ExchangeFront, FlushedColumnSpreadsAtTheDifferentialVelocities) {
     int compared = 0;
     for (const ProfileBlock& p : profiles) {
         const double t = p.days * day;
-        const double ref = v * t / rfd(strip_C0 / 2);
-        if (ref < 10 * strip_dx) continue;
-        const double x = crossing(p, strip_C0 / 2, /*falling=*/false);
+        const double ref = v * t / rfd(strip::C0 / 2);
+        if (ref < 10 * strip::dx) continue;
+        const double x = crossing(p, strip::C0 / 2, /*falling=*/false);
         ++compared;
         worst_position = std::max(worst_position, std::fabs(x - ref));
-        EXPECT_NEAR(x, ref, strip_dx) << "at " << p.days << " days";
+        EXPECT_NEAR(x, ref, strip::dx) << "at " << p.days << " days";
     }
     EXPECT_GT(compared, 40);
     report({name + ", C0/2 point", "C0/2 point of the profile (bioprof.out) at every print point",
             "simple wave, each C at v t / RFD(C) (dispersion-free limit; Appelo and Postma 2005)",
-            "max |x - xref| in m once the point has travelled ten cells", worst_position, strip_dx,
+            "max |x - xref| in m once the point has travelled ten cells", worst_position, strip::dx,
             "one cell; dispersion shifts the exact solution by 1.5 to 2 m, a 5 % error in RFD "
             "by 10 m"});
-    check_profiles(name, profiles, exchange_total, 0, strip_C0);
+    check_profiles(name, profiles, exchange_total, 0, strip::C0);
     check_balances(name, res.listing, /*flushed=*/true);
 }
 

@@ -169,4 +169,44 @@ std::vector<double> read_water_budget_errors(const std::string& listing) {
     return out;
 }
 
+Deck strip_deck(double inflow) {
+    Deck d;
+    d.NX = strip::NX;
+    d.NY = 3;
+    d.NTIM = 10;
+    d.NPNT = 2;
+    d.NPNTMV = 4;
+    d.NPMAX = 5000;
+    d.NPTPND = 16;
+    d.PINT = 1;
+    d.TOL = 0.0001;
+    d.POROS = strip::poros;
+    d.BETA = strip::beta;
+    d.XDEL = strip::dx;
+    d.YDEL = strip::dy;
+    d.CELDIS = 0.5;
+    d.trans = DeckMap::constant(strip::T);
+    d.thick = DeckMap::constant(strip::thick);
+    DeckMap id{true, 1, std::vector<double>(strip::NX * 3, 0.0)};
+    id.value[strip::NX + 1] = 1;
+    id.value[strip::NX + strip::NX - 2] = 2;
+    d.nodeid = id;
+    d.codes = {{1, strip::leak, {inflow}}, {2, strip::leak, {0.0}}};
+    DeckMap wt{true, 1, std::vector<double>(strip::NX * 3, 100.0)};
+    wt.value[strip::NX + 1] = 100 + strip::dH;
+    d.wt = wt;
+    return d;
+}
+
+double strip_velocity() {
+    const double area = strip::dx * strip::dy;
+    const double resistance =
+        2 / (strip::leak * area) + (strip::NX - 3) * strip::dx / (strip::T * strip::dy);
+    return strip::dH / resistance / (strip::dy * strip::thick * strip::poros);
+}
+
+double strip_x(int ii) {
+    return (ii - 1.5) * strip::dx;
+}
+
 } // namespace tarnix::test

@@ -60,4 +60,26 @@ std::vector<ChemicalBalance> read_chemical_balances(const std::string& listing);
 // The error (percent) of every water mass balance of the listing, in order.
 std::vector<double> read_water_budget_errors(const std::string& listing);
 
+// The strip of the one-dimensional cases: 120 active cells of 5 m in one row,
+// 10 m wide and 10 m thick, porosity 0.25, T = 0.01 m2/s; the end nodes leak with
+// 1/s towards source-bed heads 1.7 m apart, about 1 m/day of flow. Dispersivity
+// 10 m, 16 particles per node (four along the strip). One year of steady flow in
+// ten steps, printed every second step and every fourth move.
+namespace strip {
+constexpr int NX = 122;
+constexpr double dx = 5, dy = 10, T = 0.01, thick = 10;
+constexpr double poros = 0.25, leak = 1.0, dH = 1.7, C0 = 100;
+constexpr double beta = 10;
+} // namespace strip
+
+// The strip's deck, water entering at the upstream end with concentration `inflow`.
+Deck strip_deck(double inflow);
+// Steady seepage velocity of the strip: the head difference drives the flow
+// through the two leakances and the 119 faces between the cells in series.
+double strip_velocity();
+// Distance of node ii from the inlet. The inflow cell mixes what enters along its
+// whole length, so the column starts at its upstream face, half a cell before
+// its node (column 2).
+double strip_x(int ii);
+
 } // namespace tarnix::test
