@@ -169,6 +169,13 @@ void check_control_record(const Model& m, int line) {
     at_most(m, line, rec, "nsol", run.nsol, NSOLMAX, "solutes");
     at_most(m, line, rec, "npop", run.npop, NPOPMAX, "microbial populations");
     at_most(m, line, rec, "npset", run.npset, NPSETMAX, "particle sets");
+    // the moves of every step are set by a particle set's retardation; a run
+    // without solutes is one set carrying none
+    if (run.npset < 1)
+        reject(m, line, rec,
+               "npset = " + str(run.npset) +
+                   ": at least one particle set is needed (for flow alone, one set with "
+                   "nconc = 0 and nsol = 0)");
 }
 
 void check_particle_set(const Model& m, int line, int kp) {

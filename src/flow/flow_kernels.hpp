@@ -37,4 +37,23 @@ inline void sip_iteration_parameters(int NITP, int NX, int NY, double XDEL, doub
     if (M >= 1) itpar[NITP - 1] = itpar[M - 1];
 }
 
+// A node's wells and diffuse flux in the water budget: withdrawals (positive
+// rates) are added to `out`, recharge and injection (zero or negative) to `in`,
+// the well first.
+inline void add_well_and_diffuse(double REC, double RECH, double AREA, double& out, double& in) {
+    if (REC > 0)
+        out = out + REC;
+    else
+        in = in + REC;
+    if (RECH > 0)
+        out = out + AREA * RECH;
+    else
+        in = in + AREA * RECH;
+}
+
+// Leakage rate into the aquifer at a node (L^3/s; negative when water leaves).
+inline double leakage_rate(double AREA, double LEAK, double WT, double HEAD) {
+    return AREA * LEAK * (WT - HEAD);
+}
+
 } // namespace tarnix

@@ -86,16 +86,9 @@ void HEDOUT(Model& m) {
         for (int i = 1; i <= NX; ++i) {
             row[i - 1] = 0;
             if (pg.THCK(i, j) == 0.0) continue;
-            if (pg.REC(i, j) > 0)
-                RPW = RPW + pg.REC(i, j);
-            else
-                RRI = RRI + pg.REC(i, j);
-            if (pg.RECH(i, j) > 0)
-                RPW = RPW + AREA * pg.RECH(i, j);
-            else
-                RRI = RRI + AREA * pg.RECH(i, j);
+            add_well_and_diffuse(pg.REC(i, j), pg.RECH(i, j), AREA, RPW, RRI);
             if (pg.LEAK(i, j) != 0) {
-                const double r = AREA * pg.LEAK(i, j) * (pg.WT(i, j) - pg.HEAD(i, j));
+                const double r = leakage_rate(AREA, pg.LEAK(i, j), pg.WT(i, j), pg.HEAD(i, j));
                 if (r > 0)
                     RLI = RLI + r;
                 else

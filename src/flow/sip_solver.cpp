@@ -204,16 +204,9 @@ void SIPFLO(Model& m) {
                     pg.THCK(i, j) = 0;
                 }
             }
-            if (pg.REC(i, j) > 0)
-                QPW = QPW + pg.REC(i, j);
-            else
-                QRI = QRI + pg.REC(i, j);
-            if (pg.RECH(i, j) > 0)
-                QPW = QPW + AREA * pg.RECH(i, j);
-            else
-                QRI = QRI + AREA * pg.RECH(i, j);
+            add_well_and_diffuse(pg.REC(i, j), pg.RECH(i, j), AREA, QPW, QRI);
             if (pg.LEAK(i, j) != 0) {
-                const double r = AREA * pg.LEAK(i, j) * (pg.WT(i, j) - pg.HEAD(i, j));
+                const double r = leakage_rate(AREA, pg.LEAK(i, j), pg.WT(i, j), pg.HEAD(i, j));
                 if (r > 0)
                     fl.CUMLI = fl.CUMLI + r * DT;
                 else

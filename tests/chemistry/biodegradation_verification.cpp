@@ -4,13 +4,17 @@
 // batch reactor, so the concentration and biomass maps printed at the end of each
 // period must follow the reference integration of the same rate laws, within the
 // first-order error of the explicit move, and halving the move must roughly halve
-// the difference. The mass balance of every solute must close.
+// the difference. The mass balance of every solute must close. Every reactor and
+// law records its difference in the verification table, each law its range of
+// convergence ratios and its largest mass-balance error.
 #include "chemistry/monod_reference.hpp"
 #include "driver/driver.hpp"
 #include "support/test_support.hpp"
+#include "support/verification_record.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -130,8 +134,14 @@ double difference_from_reference(const Reactor& r, const std::vector<Maps>& maps
     return worst;
 }
 
+// What a law's cases measured, for the table.
+struct LawFigures {
+    double ratio_low = 1e300, ratio_high = 0, worst_error = 0;
+};
+
 TEST(MonodBatchDecks, FollowTheReferenceAtFirstOrderWithClosedMassBalance) {
     const int periods = 6, ntim = 50;
+    LawFigures figures[2]; // multiplicative, minimum
     for (const Reactor& r : reactors()) {
         for (MonodLaw law : {MonodLaw::Multiplicative, MonodLaw::Minimum}) {
             const char* law_name = law == MonodLaw::Minimum ? "minimum" : "multiplicative";
@@ -165,7 +175,42 @@ TEST(MonodBatchDecks, FollowTheReferenceAtFirstOrderWithClosedMassBalance) {
             std::printf("          largest mass-balance error %.1e %%\n", worst_error);
             EXPECT_LT(worst_error, law == MonodLaw::Multiplicative ? 1e-6 : 0.05)
                 << "mass-balance error in percent";
+
+            test::record_verification(
+                {std::string("batch reactor, ") + law_name + " Monod, " + r.name,
+                 "solute and biomass maps at the end of six periods (listing), every active cell",
+                 "fourth-order Runge-Kutta integration of the same rate laws, 4000 substeps a "
+                 "period",
+                 "max |C - Cref| / max Cref of each quantity, one move a step", d1, 0.08,
+                 "the first-order error of the explicit move (halving the move halves it)"});
+            LawFigures& f = figures[law == MonodLaw::Minimum ? 1 : 0];
+            f.ratio_low = std::min(f.ratio_low, d1 / d2);
+            f.ratio_high = std::max(f.ratio_high, d1 / d2);
+            f.worst_error = std::max(f.worst_error, worst_error);
         }
+    }
+    for (MonodLaw law : {MonodLaw::Multiplicative, MonodLaw::Minimum}) {
+        const bool minimum = law == MonodLaw::Minimum;
+        const LawFigures& f = figures[minimum ? 1 : 0];
+        const std::string law_name = minimum ? "minimum" : "multiplicative";
+        char range[80];
+        std::snprintf(range, sizeof range, "the ratios run from %.2f to %.2f; ", f.ratio_low,
+                      f.ratio_high);
+        test::record_verification(
+            {"batch reactors, " + law_name + " Monod, convergence",
+             "difference at the move against the difference at half the move, six reactors",
+             "first-order convergence of the explicit move: a ratio of 2",
+             "max |ratio - 2| over the six reactors",
+             std::max(std::fabs(f.ratio_low - 2), std::fabs(f.ratio_high - 2)), 0.4,
+             std::string(range) + "the accepted ratios are 1.6 to 2.4"});
+        test::record_verification(
+            {"batch reactors, " + law_name + " Monod, mass balance",
+             "chemical mass-balance errors of the listing, six reactors, both move lengths",
+             "conservation of mass: degradation and production booked as the cells lose and gain",
+             "max |ERROR (AS PERCENT)|", f.worst_error, minimum ? 0.05 : 1e-6,
+             minimum ? "the minimum law has no availability cut: a move that would take more than "
+                       "a cell holds ends at zero and books the clipped amount as degraded"
+                     : "rounding only"});
     }
 }
 

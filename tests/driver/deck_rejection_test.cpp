@@ -87,6 +87,8 @@ TEST(DeckRejection, FirstDeck) {
         {A, {{2, control({{nsol, 6}})}}, 2, "control record", "nsol = 6 is more than the 5"},
         {A, {{2, control({{npop, 3}})}}, 2, "control record", "npop = 3 is more than the 2"},
         {A, {{2, control({{npset, 4}})}}, 2, "control record", "npset = 4 is more than the 3"},
+        // no set at all would leave the moves without a retardation to follow
+        {A, {{2, control({{npset, 0}})}}, 2, "control record", "npset = 0: at least one"},
         {A,
          {{3, "    1    6    0"}},
          3,

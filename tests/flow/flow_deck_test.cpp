@@ -139,52 +139,7 @@ TEST(FlowDeck, IterationLimitEndsTheRunWithTheFinalOutput) {
         "        TIME(YEARS)   =  0.10000E+01",
         " ",
     };
-    std::vector<std::string> expected = {
-        "0     *** EXECUTION TERMINATED -- MAX # ITERATIONS EXCEEDED",
-        "                          FINAL OUTPUT FOLLOWS:",
-    };
-    expected.insert(expected.end(), header.begin(), header.end());
-    for (const char* line : {
-             "    0.0000000   0.0000000   0.0000000   0.0000000   0.0000000",
-             "    0.0000000   9.7000000   9.4000000   9.7000000   0.0000000",
-             "    0.0000000   0.0000000   0.0000000   0.0000000   0.0000000",
-         })
-        expected.push_back(line);
-    expected.insert(expected.end(), header.begin(), header.end());
-    for (const char* line : {
-             "    0   0   0   0   0",
-             "    0  10   9  10   0",
-             "    0   0   0   0   0",
-             "1DRAWDOWN",
-             "       0    0    0    0    0",
-             "       0    0    1    0    0",
-             "       0    0    0    0    0",
-             "0  CUMULATIVE MASS BALANCE -- (IN L**3) ",
-             "",
-             "",
-             "    RECHARGE AND INJECTION     =  0.00000E+00",
-             "    PUMPAGE AND E-T WITHDRAWAL =  0.00000E+00",
-             "    CUMULATIVE  NET  PUMPAGE   =  0.00000E+00",
-             "    WATER RELEASE FROM STORAGE =  0.00000E+00",
-             "    LEAKAGE INTO AQUIFER       =  0.00000E+00",
-             "    LEAKAGE OUT OF AQUIFER     =  0.00000E+00",
-             "    CUMULATIVE  NET  LEAKAGE   =  0.00000E+00",
-             "0       MASS BALANCE RESIDUAL  =   0.0000    ",
-             "        ERROR  (AS PERCENT)    =   0.0000    ",
-             "",
-             "0  RATE MASS BALANCE -- (IN C.F.S.) ",
-             "",
-             "",
-             "    LEAKAGE INTO AQUIFER       =  0.60000E-02",
-             "    LEAKAGE OUT OF AQUIFER     =  0.00000E+00",
-             "    NET LEAKAGE    (QNET)      =  0.60000E-02",
-             "    RECHARGE AND INJECTION     =  0.00000E+00",
-             "    PUMPAGE AND E-T WITHDRAWAL =  0.60000E-02",
-             "    NET WITHDRAWAL   (TPUM)    =  0.60000E-02",
-             " MAXIMUM HEAD CHANGE FOR EACH ITERATION:",
-             "      0.60000",
-         })
-        expected.push_back(line);
+    const std::vector<std::string> expected = test::row_of_three_final_output(header);
     // the listing ends with the final output: no further line, no stop message
     EXPECT_EQ(std::vector<std::string>(lines.begin() + long(at), lines.end()), expected);
 }

@@ -42,6 +42,12 @@ void make_leaky(Model& m, int i, int j, double leak, double wt);
 // SUMT + dt, then SIPFLO.
 void flow_step(Model& m, double dt);
 
+// The listing a row of three nodes (leaky ends, a well of 0.006 in the middle,
+// TOL 0.5, ITMAX 0) ends with when its one iteration changes the head by 0.6:
+// the termination lines, the head printout under `header` (its six header
+// lines) and the head change. Written out by hand from the layouts.
+std::vector<std::string> row_of_three_final_output(const std::vector<std::string>& header);
+
 // The real printed after "label" on the first line of text containing it.
 double value_after(const std::string& text, const std::string& label);
 

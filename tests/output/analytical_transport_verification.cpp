@@ -19,6 +19,7 @@
 #include "support/deck_builder.hpp"
 #include "support/test_support.hpp"
 #include "support/verification_record.hpp"
+#include "verification/verification_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -155,60 +156,12 @@ const char* const flux_inlet_reference =
 // ---------------------------------------------------------------------------
 // The strip
 
-// 120 active cells of 5 m in one row, 10 m wide and 10 m thick, porosity 0.25,
-// T = 0.01 m2/s; the end nodes leak with 1/s towards source-bed heads of 101.7 m
-// (inflow at C0 = 100 mg/L) and 100 m: about 1 m/day. Dispersivity 10 m, 16
-// particles per node (four along the strip). One year of steady flow in ten
-// steps, printed every second step and every fourth move.
-constexpr int strip_NX = 122;
-constexpr double strip_dx = 5, strip_dy = 10, strip_T = 0.01, strip_thick = 10;
-constexpr double strip_poros = 0.25, strip_leak = 1.0, strip_dH = 1.7, strip_C0 = 100;
-constexpr double strip_beta = 10;
-
+// The strip of the one-dimensional cases, fed with C0 = 100 mg/L, observed at
+// three wells along it.
 Deck strip_deck() {
-    Deck d;
-    d.NX = strip_NX;
-    d.NY = 3;
-    d.NTIM = 10;
-    d.NPNT = 2;
-    d.NPNTMV = 4;
-    d.NPMAX = 5000;
-    d.NPTPND = 16;
-    d.PINT = 1;
-    d.TOL = 0.0001;
-    d.POROS = strip_poros;
-    d.BETA = strip_beta;
-    d.XDEL = strip_dx;
-    d.YDEL = strip_dy;
-    d.CELDIS = 0.5;
-    d.trans = DeckMap::constant(strip_T);
-    d.thick = DeckMap::constant(strip_thick);
-    DeckMap id{true, 1, std::vector<double>(strip_NX * 3, 0.0)};
-    id.value[strip_NX + 1] = 1;
-    id.value[strip_NX + strip_NX - 2] = 2;
-    d.nodeid = id;
-    d.codes = {{1, strip_leak, {strip_C0}}, {2, strip_leak, {0.0}}};
-    DeckMap wt{true, 1, std::vector<double>(strip_NX * 3, 100.0)};
-    wt.value[strip_NX + 1] = 100 + strip_dH;
-    d.wt = wt;
+    Deck d = test::strip_deck(test::strip::C0);
     d.obs = {{22, 2}, {42, 2}, {62, 2}};
     return d;
-}
-
-// Steady seepage velocity of the strip: the head difference drives the flow
-// through the two leakances and the 119 faces between the cells in series.
-double strip_velocity() {
-    const double area = strip_dx * strip_dy;
-    const double resistance =
-        2 / (strip_leak * area) + (strip_NX - 3) * strip_dx / (strip_T * strip_dy);
-    return strip_dH / resistance / (strip_dy * strip_thick * strip_poros);
-}
-
-// Distance of node ii from the inlet. The inflow cell mixes what enters along its
-// whole length, so the column starts at its upstream face, half a cell before
-// its node (column 2).
-double strip_x(int ii) {
-    return (ii - 1.5) * strip_dx;
 }
 
 // The errors of the method here are about 1 % of C0: particle sampling with
@@ -221,7 +174,7 @@ constexpr double strip_tolerance = 0.02;
 void check_strip(const Deck& d, const std::string& name, double R, double lambda) {
     const Results res = run_deck(d);
     ASSERT_EQ(res.status, 0);
-    const double v = strip_velocity(), D = strip_beta * v, mu = lambda * R;
+    const double v = test::strip_velocity(), D = test::strip::beta * v, mu = lambda * R;
 
     // profiles at every print point once the front has travelled three cells
     // (before that no grid resolves it), from the inlet cell to 550 m
@@ -230,12 +183,13 @@ void check_strip(const Deck& d, const std::string& name, double R, double lambda
     double worst = 0;
     int compared = 0;
     for (const Profile& p : profiles) {
-        if (p.days * day < 3 * strip_dx * R / v) continue;
-        ASSERT_EQ(int(p.c.size()), strip_NX);
-        for (int ii = 2; strip_x(ii) <= 550; ++ii, ++compared) {
-            const double ref = strip_C0 * flux_inlet(strip_x(ii), p.days * day, v, D, R, mu);
+        if (p.days * day < 3 * test::strip::dx * R / v) continue;
+        ASSERT_EQ(int(p.c.size()), test::strip::NX);
+        for (int ii = 2; test::strip_x(ii) <= 550; ++ii, ++compared) {
+            const double ref =
+                test::strip::C0 * flux_inlet(test::strip_x(ii), p.days * day, v, D, R, mu);
             worst = std::max(worst, std::fabs(p.c[ii - 1] - ref));
-            EXPECT_NEAR(p.c[ii - 1], ref, strip_tolerance * strip_C0)
+            EXPECT_NEAR(p.c[ii - 1], ref, strip_tolerance * test::strip::C0)
                 << "column " << ii << " at " << p.days << " days";
         }
     }
@@ -244,32 +198,32 @@ void check_strip(const Deck& d, const std::string& name, double R, double lambda
             flux_inlet_reference,
             "max |C - Cref| / C0, columns 2 to 550 m, every print point once the front has "
             "travelled three cells",
-            worst / strip_C0, strip_tolerance,
+            worst / test::strip::C0, strip_tolerance,
             "about 1 % of C0 from particle sampling and the mixing inflow cell, both of the "
             "order of the cell size"});
 
     // breakthrough at the observation wells, one record per move
     double worst_obs = 0;
     for (std::size_t k = 0; k < d.obs.size(); ++k) {
-        const double x = strip_x(d.obs[k][0]);
+        const double x = test::strip_x(d.obs[k][0]);
         const auto records = read_records(res.obs[k]);
         EXPECT_GT(records.size(), 100u);
         for (const Record& r : records) {
-            const double ref = strip_C0 * flux_inlet(x, r.days * day, v, D, R, mu);
+            const double ref = test::strip::C0 * flux_inlet(x, r.days * day, v, D, R, mu);
             worst_obs = std::max(worst_obs, std::fabs(r.c - ref));
-            EXPECT_NEAR(r.c, ref, strip_tolerance * strip_C0)
+            EXPECT_NEAR(r.c, ref, strip_tolerance * test::strip::C0)
                 << "well " << k + 1 << " at " << r.days << " days";
         }
     }
     report({name + ", breakthrough",
             "breakthrough at wells 100, 200 and 300 m downstream (bioobs*.out)",
             flux_inlet_reference, "max |C - Cref| / C0 over every record of the three wells",
-            worst_obs / strip_C0, strip_tolerance, "as for the profiles"});
+            worst_obs / test::strip::C0, strip_tolerance, "as for the profiles"});
 
     // the chemical mass balance at every print point after the first ten moves
     double worst_mb = 0;
     int balances = 0;
-    for (const PrintPoint& p : read_print_points(res.listing, strip_NX, 3)) {
+    for (const PrintPoint& p : read_print_points(res.listing, test::strip::NX, 3)) {
         if (!p.balance || (p.N == 1 && p.IMOV < 10)) continue;
         ++balances;
         worst_mb = std::max(worst_mb, std::fabs(p.err1));

@@ -91,7 +91,7 @@ TEST(MoveCount, CeldisLimitGivesTruncatedQuotientPlusOne) {
 TEST(MoveCount, EachLimitingCriterionNamesItsCell) {
     struct Case {
         const char* name;
-        std::function<void(AquiferSpec&)> spec;
+        std::function<void(AquiferSpec&)> shape_aquifer;
         std::function<void(Model&)> setup;
         int NMOV;
         std::vector<std::string> lines;  // must appear
@@ -174,7 +174,7 @@ TEST(MoveCount, EachLimitingCriterionNamesItsCell) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AquiferSpec s;
-        c.spec(s);
+        c.shape_aquifer(s);
         Aquifer a(s);
         c.setup(a.m());
         VELDSP(a.m(), 1);

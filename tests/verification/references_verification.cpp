@@ -34,7 +34,8 @@ TEST(References, ExpErfcAgreesWithTheDirectProduct) {
 }
 
 // Residual of R c_t - D c_xx + v c_x + mu c by central differences.
-template <class F> double residual(F c, double x, double t, double v, double D, double R, double mu) {
+template <class F>
+double residual(F c, double x, double t, double v, double D, double R, double mu) {
     const double hx = 1e-3 * (1 + x), ht = 1e-4 * t;
     const double ct = (c(x, t + ht) - c(x, t - ht)) / (2 * ht);
     const double cx = (c(x + hx, t) - c(x - hx, t)) / (2 * hx);
@@ -75,6 +76,62 @@ TEST(References, WilsonMillerApproachesItsSteadyPlume) {
                           std::exp(x * v / (2 * DL)) * bessel_k0(r / B);
     EXPECT_NEAR(wilson_miller(x, y, 1e12, v, DL, DT, Qi, C0, b, n), steady, 1e-6 * steady);
     EXPECT_LT(wilson_miller(x, y, 1e5, v, DL, DT, Qi, C0, b, n), 0.5 * steady);
+}
+
+// Langmuir with RHOB EKL CEC / POROS = 3 and EKL C0 = 2, as in the column cases.
+double langmuir_total(double c) {
+    return c + 3 * c / (1 + 0.02 * c);
+}
+
+TEST(References, TravellingFrontSolvesItsEquationAndHoldsTheMassThatEntered) {
+    const double v = 1.0, D = 10.0, C0 = 100;
+    const TravellingFront front(langmuir_total, C0, v, D);
+    // u = v C0 / T(C0) = v / 2
+    EXPECT_NEAR(front.velocity(), 0.5, 1e-12);
+    // D dC/dx = v C - u T(C) along the pattern
+    const double t = 400, h = 0.01;
+    for (double x : {150.0, 180.0, 200.0, 210.0, 230.0}) {
+        const double c = front.concentration(x, t);
+        const double dc = (front.concentration(x + h, t) - front.concentration(x - h, t)) / (2 * h);
+        EXPECT_NEAR(D * dc, v * c - front.velocity() * langmuir_total(c), 2e-3 * C0) << x;
+    }
+    // the mass in the column is the equal-area front's, u t T(C0)
+    double mass = 0;
+    for (double x = 0.005; x < 600; x += 0.01)
+        mass += langmuir_total(front.concentration(x, t)) * 0.01;
+    EXPECT_NEAR(mass / langmuir_total(C0), front.velocity() * t, 1e-3 * front.velocity() * t);
+    // the C0/2 point stands where the offset says
+    EXPECT_NEAR(front.concentration(front.velocity() * t + front.half_offset(), t), C0 / 2, 1e-3);
+}
+
+TEST(References, ColumnSolutionMatchesTheClosedForms) {
+    const double C0 = 100;
+    // linear sorption, R = 2: the flux-inlet solution
+    {
+        const double v = 1.0, D = 10.0, R = 2.0;
+        ColumnSolution col([R](double c) { return R * c; }, v, D, C0, 0, 600, 0.5);
+        col.advance_to(200);
+        for (double x : {5.0, 40.0, 100.0, 130.0, 160.0})
+            EXPECT_NEAR(col.concentration(x), C0 * flux_inlet(x, 200, v, D, R), 1e-3 * C0) << x;
+    }
+    // Langmuir step input, the pattern developed: the travelling wave
+    {
+        const double v = 1.0, D = 2.0;
+        ColumnSolution col(langmuir_total, v, D, C0, 0, 400, 0.25);
+        const TravellingFront front(langmuir_total, C0, v, D);
+        col.advance_to(500);
+        for (double x = 200; x < 280; x += 5)
+            EXPECT_NEAR(col.concentration(x), front.concentration(x, 500), 0.01 * C0) << x;
+    }
+    // Langmuir column flushed, little dispersion: the middle of the simple wave
+    {
+        const double v = 1.0, D = 0.5;
+        ColumnSolution col(langmuir_total, v, D, 0, C0, 400, 0.25);
+        auto dtotal = [](double c) { return 1 + 3 / ((1 + 0.02 * c) * (1 + 0.02 * c)); };
+        col.advance_to(300);
+        for (double x : {110.0, 130.0, 150.0})
+            EXPECT_NEAR(col.concentration(x), simple_wave(x, 300, v, dtotal, C0), 0.02 * C0) << x;
+    }
 }
 
 } // namespace
