@@ -242,8 +242,10 @@ int advance_particles(Model& m, const SetMove& s, int me, int first, int last, i
             const int IX = node_of(x);
             const int ii = IX - s.IX1 + 1;
             const bool resident = py < 0.0;
-            if (resident) py = -py;
-            const double y = py;
+            // stored positive from now on (a select, not a jump: residence is no
+            // pattern the processor could guess)
+            const double y = resident ? -py : py;
+            py = y;
             const int IY = node_of(y);
             const int jj = IY - s.IY1 + 1;
             // no water to move in; a particle cannot be found outside the subgrid,
