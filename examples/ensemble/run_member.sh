@@ -11,7 +11,11 @@
 #
 # TARNIX names the program (default: build/tarnix of this source tree; a bare
 # name is looked up on PATH). The script exits with tarnix's exit status.
+#
+# A sweep runs one member per core, so each member runs on one thread unless
+# OMP_NUM_THREADS says otherwise (the results are the same on any number).
 set -u
+export OMP_NUM_THREADS="${OMP_NUM_THREADS:-1}"
 dir=${1:?usage: run_member.sh MEMBER_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 tarnix=${TARNIX:-$here/../../build/tarnix}

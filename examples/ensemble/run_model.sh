@@ -9,8 +9,11 @@
 # and counts the run as failed.
 #
 # The program is ./tarnix when the folder holds a copy of it (the simplest for
-# agents on other machines), else TARNIX, else tarnix on PATH.
+# agents on other machines), else TARNIX, else tarnix on PATH. Calibration
+# agents usually run one per core, so the run takes one thread unless
+# OMP_NUM_THREADS says otherwise (the results are the same on any number).
 set -u
+export OMP_NUM_THREADS="${OMP_NUM_THREADS:-1}"
 rm -f tarnix.out bioprof.out biohead.out biovel.out bioobs[1-5].out \
     biocon[0-9]*.out biopop[0-9]*.out
 if [ -x ./tarnix ]; then
