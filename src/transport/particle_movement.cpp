@@ -352,7 +352,11 @@ int advance_particles(Model& m, const SetMove& s, int me, int first, int last, i
             sw.owners[ip - 1] = (unsigned short)(new_owner | (old_owner << 8));
             if (new_owner != me || (replacement_kind(f) != CellKind::Ordinary && old_owner != me))
                 sw.foreign[first - 1 + nforeign++] = ip;
-            if (f & (LEFT_CELL | NO_QUADRANT)) sw.events[first - 1 + nevents++] = ip;
+            // what the numbering pass in particle order has to do: a warning, a
+            // replacement or a removal
+            if ((f & (NO_QUADRANT | OUTSIDE | ARRIVAL)) ||
+                replacement_kind(f) != CellKind::Ordinary)
+                sw.events[first - 1 + nevents++] = ip;
             pt.PART(1, ip, kp) = xn;
             // a particle still in its cell of placement stays resident
             pt.PART(2, ip, kp) = (stayed && (f & RESIDENT)) ? -yn : yn;
