@@ -57,6 +57,9 @@ enum class OnLine { None, Column, Row };
 void quadrant_corners(const PrimaryGrid& pg, int NX, int NY, int IX, int IY, int sx, int sy,
                       OnLine line, double T[8]);
 
+// Two doubles handled as one vector; each lane is rounded as a scalar would be.
+typedef double Pair __attribute__((vector_size(16)));
+
 // Seepage velocity at (x, y) from the corner values of its quadrant: linear
 // across the half cell from the quadrant's face to the node and between the two
 // bracketing rows (columns), divided by the effective volume thck of its cell.
@@ -68,10 +71,14 @@ inline void blend_corners(double x, double y, const double T[8], double thck, do
     const double fy = ay - static_cast<int>(ay);
     const double wy = y - J1; // weight of row J2
     const double wx = x - I1; // weight of column I2
-    VXP = ((1.0 - wy) * ((1.0 - fx) * T[0] + fx * T[1]) + wy * ((1.0 - fx) * T[2] + fx * T[3])) /
-          thck;
-    VYP = ((1.0 - wx) * ((1.0 - fy) * T[4] + fy * T[6]) + wx * ((1.0 - fy) * T[5] + fy * T[7])) /
-          thck;
+    const double QXP =
+        (1.0 - wy) * ((1.0 - fx) * T[0] + fx * T[1]) + wy * ((1.0 - fx) * T[2] + fx * T[3]);
+    const double QYP =
+        (1.0 - wx) * ((1.0 - fy) * T[4] + fy * T[6]) + wx * ((1.0 - fy) * T[5] + fy * T[7]);
+    // both divisions in one instruction where the processor has two-wide vectors
+    const Pair v = Pair{QXP, QYP} / Pair{thck, thck};
+    VXP = v[0];
+    VYP = v[1];
 }
 
 // Seepage velocity (L/s) at (x, y) (node units, y positive) from the face flows

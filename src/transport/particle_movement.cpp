@@ -295,14 +295,10 @@ int advance_particles(Model& m, const SetMove& s, int me, int first, int last, i
             const int ip = ipl[l], c = cell[l], IX = nodex[l], IY = nodey[l];
             const double x = xs[l], y = ys[l];
             unsigned short f = fl[l];
-            double dx = vxs[l] * s.DXFAC;
-            double dy = vys[l] * s.DYFAC;
-            if (s.nonlinear) {
-                // nonlinear sorption retards by the cell's differential factor
-                dx = dx / s.RFD[c];
-                dy = dy / s.RFD[c];
-            }
-            double xn = x + dx, yn = y + dy;
+            Pair d = Pair{vxs[l], vys[l]} * Pair{s.DXFAC, s.DYFAC};
+            // nonlinear sorption retards by the cell's differential factor
+            if (s.nonlinear) d = d / Pair{s.RFD[c], s.RFD[c]};
+            double xn = x + d[0], yn = y + d[1];
             int IXn = node_of(xn), IYn = node_of(yn);
             if (!(thck_at(IXn, IYn) > 0.0)) {
                 // no-flow edge of the aquifer: mirror x when the move in x alone
