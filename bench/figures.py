@@ -3,7 +3,8 @@
 benchmarks and of the whole-run deck:
 
   - one particle move of full tables (ns per particle) next to the kernel that
-    only streams the same particle arrays, and their ratio;
+    only streams the same particle arrays, and their ratio; and the velocity at
+    every particle alone, the floor under any move;
   - the move with twice the particles per cell on the same cells (linearity);
   - one cell update of every solute, one SIP solve, one concentration map;
   - the whole-run deck: wall time, share of the listing and result files, and
@@ -64,6 +65,9 @@ def main():
         print(f"particle move, full tables      {move:8.2f} ns per particle")
         print(f"stream of the particle arrays   {stream:8.2f} ns per particle")
         print(f"move / stream                   {move / stream:8.2f}")
+        velocity = ns("BM_ParticleVelocity/4/210/real_time", "ns_per_particle")
+        print(f"velocity at each particle only  {velocity:8.2f} ns per particle"
+              f" ({velocity / stream:.2f} x the stream)")
         print(f"move, 105 columns, 4 -> 8 per node: {b['BM_ParticleMove/4/105/real_time']['real_time']:.2f}"
               f" -> {b['BM_ParticleMove/8/105/real_time']['real_time']:.2f} ms, ratio {half8 / half4:.2f}")
         print(f"cell update, every solute       {ns('BM_CellUpdate/real_time', 'ns_per_cell_solute'):8.2f}"

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 namespace tarnix::bench {
@@ -94,6 +95,42 @@ void BM_ParticleStream(benchmark::State& state) {
     set_counters(state, particles);
 }
 BENCHMARK(BM_ParticleStream)->Args({4, 210})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Only the seepage velocity at every particle of every set, from the corner
+// tables of the step: the one piece of arithmetic no move can do without, and so
+// a floor under the move's cost.
+double velocities_at_particles(const Model& m) {
+    const auto& pt = m.pt;
+    const auto& sw = m.sw;
+    const auto& g = m.grid;
+    double sum = 0.0;
+    for (int kp = 1; kp <= m.run.npset; ++kp) {
+        for (int ip = 1; ip <= m.set.NPTM(kp); ++ip) {
+            const double x = pt.PART(1, ip, kp);
+            if (x == 0.0) continue;
+            const double y = std::fabs(pt.PART(2, ip, kp));
+            const int IX = node_of(x), IY = node_of(y);
+            const int ii = IX - g.IX1 + 1, jj = IY - g.IY1 + 1;
+            if (ii < 1 || ii > g.NMX || jj < 1 || jj > g.NMY) continue;
+            const int t = Sweeps::t_of(ii, jj);
+            const double thck = sw.cell_thck[t];
+            if (thck == 0.0) continue;
+            const int q = 4 * t + (x > IX ? 1 : 0) + (y > IY ? 2 : 0);
+            double vx, vy;
+            blend_corners(x, y, sw.corners[q], thck, vx, vy);
+            sum = sum + vx + vy;
+        }
+    }
+    return sum;
+}
+
+void BM_ParticleVelocity(benchmark::State& state) {
+    auto run = prepare_full_capacity(int(state.range(0)), int(state.range(1)));
+    const Model& m = *run->model;
+    for (auto _ : state) benchmark::DoNotOptimize(velocities_at_particles(m));
+    set_counters(state, particles_in_use(m));
+}
+BENCHMARK(BM_ParticleVelocity)->Args({4, 210})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The cell update of every solute after one move of every set.
 void BM_CellUpdate(benchmark::State& state) {

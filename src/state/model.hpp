@@ -264,6 +264,7 @@ struct Particles {
 // which particles are generated.
 struct Sweeps {
     static constexpr int NCELLS = NMXMAX * NMYMAX;
+    static constexpr int t_of(int ii, int jj) { return (jj - 1) + (ii - 1) * NMYMAX; }
     double corners[NCELLS * 4][8]; //!< velocity corners T1..T8 of cell t, quadrant q: [4t + q]
     //! the same for a particle on the node's column line (y below, above the node:
     //! [4t], [4t + 1]) or on its row line (x left, right of it: [4t + 2], [4t + 3])

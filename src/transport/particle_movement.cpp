@@ -65,7 +65,7 @@ void prepare_cell_tables(Model& m) {
     for (int jj = 1; jj <= NMY; ++jj) {
         for (int ii = 1; ii <= NMX; ++ii) {
             const int c = (ii - 1) + (jj - 1) * NMXMAX;
-            const int t = (jj - 1) + (ii - 1) * NMYMAX;
+            const int t = Sweeps::t_of(ii, jj);
             const int IX = g.IX1 + ii - 1, IY = g.IY1 + jj - 1;
             const double thck = thck_at(m, IX, IY);
             sw.cell_thck[t] = thck;
@@ -251,7 +251,7 @@ int advance_particles(Model& m, const SetMove& s, int me, int first, int last, i
             // no water to move in; a particle cannot be found outside the subgrid,
             // but if it were it would have no cell to be counted in
             if (ii < 1 || ii > s.NMX || jj < 1 || jj > s.NMY) continue;
-            const int t = (jj - 1) + (ii - 1) * NMYMAX;
+            const int t = Sweeps::t_of(ii, jj);
             const double thck = sw.cell_thck[t];
             if (thck == 0.0) continue;
             const double DX = x - IX, DY = y - IY;
