@@ -11,10 +11,11 @@ benchmarks and of the whole-run deck:
     the speed-up from 1 to 2 threads, with the result files of 1, 2 and 4
     threads compared byte for byte.
 
-    bench/figures.py [--build build] [--repetitions 5] [--runs 3]
+    bench/figures.py [--build build] [--repetitions 5] [--rounds 3] [--runs 3]
 
-Every benchmark figure is the fastest of its repetitions, every whole-run figure
-the fastest of its runs: what else the machine is doing only ever slows a run.
+Every benchmark figure is the fastest of its repetitions over all rounds, every
+whole-run figure the fastest of its runs: what else the machine is doing only
+ever slows a run.
 """
 import argparse
 import json
@@ -26,21 +27,21 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, ".."))
 
 
-def benchmarks(build, threads, repetitions):
+def benchmarks(build, threads, repetitions, best):
+    """One run of the benchmark binary; keeps in best the fastest repetition of
+    each benchmark so far."""
     env = dict(os.environ, OMP_NUM_THREADS=str(threads))
     env.pop("TARNIX_PARALLEL_MIN_ITEMS", None)
     out = subprocess.run(
         [os.path.join(build, "tarnix_bench"), "--benchmark_format=json",
          f"--benchmark_repetitions={repetitions}"],
         env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, check=True).stdout
-    best = {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("run_type") != "iteration":
             continue
         name = b["run_name"]
         if name not in best or b["real_time"] < best[name]["real_time"]:
             best[name] = b
-    return best
 
 
 def main():
@@ -48,11 +49,17 @@ def main():
     p.add_argument("--build", default=os.path.join(ROOT, "build"))
     p.add_argument("--repetitions", type=int, default=5)
     p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--rounds", type=int, default=3)
     a = p.parse_args()
     build = os.path.abspath(a.build)
 
-    for threads in (1, 2):
-        b = benchmarks(build, threads, a.repetitions)
+    # the benchmark binary runs --rounds times on each thread count, the counts
+    # taking turns, so that a slow spell of the machine does not decide a figure
+    best = {1: {}, 2: {}}
+    for _ in range(a.rounds):
+        for threads in best:
+            benchmarks(build, threads, a.repetitions, best[threads])
+    for threads, b in best.items():
 
         def ns(name, counter):  # rate counters come in seconds per item
             return b[name][counter] * 1e9

@@ -6,8 +6,9 @@ timer (TARNIX_TIMING).
 
     bench/whole_run.py [--binary build/tarnix] [--threads 1,2] [--runs 3] [--deck DIR]
 
-Each thread count is run --runs times in a fresh folder; the fastest run is
-reported (the others differ by what else the machine was doing). With several
+Each thread count is run --runs times in a fresh folder, the counts taking
+turns; the fastest run of each is reported (the others differ by what else the
+machine was doing). With several
 thread counts the speed-up over the first is printed, and the result files of
 all runs are compared: they must be identical, byte for byte.
 """
@@ -61,16 +62,20 @@ def main():
     p.add_argument("--deck", default=os.path.join(ROOT, "bench", "decks", "full-capacity"))
     a = p.parse_args()
     binary = os.path.abspath(a.binary)
-    best = {}
+    counts = [int(x) for x in a.threads.split(",")]
+    runs = {t: [] for t in counts}
     digests = set()
-    for t in [int(x) for x in a.threads.split(",")]:
-        runs = []
-        for _ in range(a.runs):
+    # the thread counts take turns, so that a slow spell of the machine falls on
+    # all of them alike
+    for _ in range(a.runs):
+        for t in counts:
             times, digest = run_once(binary, a.deck, t)
-            runs.append(times)
+            runs[t].append(times)
             digests.add(digest)
-        best[t] = min(runs, key=lambda r: r["wall"])
-        walls = ", ".join(f"{r['wall']:.2f}" for r in runs)
+    best = {}
+    for t in counts:
+        best[t] = min(runs[t], key=lambda r: r["wall"])
+        walls = ", ".join(f"{r['wall']:.2f}" for r in runs[t])
         b = best[t]
         print(f"threads {t}: wall {b['wall']:.2f} s (runs: {walls})")
         for ph in PHASES:

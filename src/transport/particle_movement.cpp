@@ -576,9 +576,9 @@ void move_set(Model& m, int kp) {
             replacements += advance_particles(m, s, t, blocks.first[t], blocks.last[t],
                                               blocks.nforeign[t], blocks.nevents[t]);
         int full_at = 0;
-        if (threads > 1 && table_has_room(m, NOLD, replacements)) {
+        if (table_has_room(m, NOLD, replacements)) {
             // every replacement finds room: the counting can be shared out by cells
-#pragma omp parallel for schedule(static) num_threads(threads)
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
             for (int t = 0; t < threads; ++t) count_owned_cells(m, s, blocks, t);
             renumber_in_order(m, s, blocks);
         } else {
