@@ -337,7 +337,10 @@ int advance_particles(Model& m, const SetMove& s, int me, int first, int last, i
                 d.iin = iin;
                 d.jjn = jjn;
                 d.resident = (f & RESIDENT) != 0;
-                const CellKind kind = replacement_for(m, d);
+                // an ordinary cell calls for no replacement
+                const CellKind kind = (sw.cell_kind[c] & ~CELL_ARRIVAL_SINK) != 0
+                                          ? replacement_for(m, d)
+                                          : CellKind::Ordinary;
                 if (kind != CellKind::Ordinary) ++replacements;
                 f |= (unsigned short)(int(kind) << REPLACEMENT_SHIFT);
                 if ((f & COUNTED) && (sw.cell_kind[cell_index(iin, jjn)] & CELL_ARRIVAL_SINK))
