@@ -35,8 +35,8 @@ constexpr double strong_leakance = 0.09;
 // (and read their neighbours' values of arrays that the loop does not write);
 // sums whose value depends on the order of their terms are formed afterwards in
 // one thread, in the order of the cells: columns ii outer, rows jj inner.
-[[maybe_unused]] bool parallel_cells(const Grid& g) {
-    return g.NMX * g.NMY >= parallel_min_items();
+[[maybe_unused]] int cell_threads(const Grid& g) {
+    return threads_for(g.NMX * g.NMY);
 }
 
 // Reports the void cells of set kp and asks for its regeneration when there are
@@ -82,7 +82,8 @@ void start_and_average(Model& m) {
     const int npop = m.run.npop;
     const double TIMV = m.time.TIMV;
     int nvoid[NSOLMAX] = {};
-#pragma omp parallel for schedule(static) if (parallel_cells(g)) reduction(+ : nvoid[:NSOLMAX])
+#pragma omp parallel for schedule(static) num_threads(cell_threads(g)) if (cell_threads(g) > 1) \
+    reduction(+ : nvoid[:NSOLMAX])
     for (int jj = 1; jj <= g.NMY; ++jj) {
         const int iy = g.IY1 + jj - 1;
         BioCell cell;
@@ -178,7 +179,8 @@ void update_solute(Model& m, SoluteMove& v) {
     const double* DYX = vel.DYX.data();
     const BalanceCells balance = balance_cells(m, v);
     int found = 0; // inactive cells holding solute, reported below in the order of the cells
-#pragma omp parallel for schedule(static) if (parallel_cells(g)) reduction(+ : found)
+#pragma omp parallel for schedule(static) num_threads(cell_threads(g)) if (cell_threads(g) > 1) \
+    reduction(+ : found)
     for (int jj = 1; jj <= NMY; ++jj) {
         // the primary row of subgrid row jj, from the subgrid's first column
         const int iy = g.IY1 + jj - 1;
@@ -328,7 +330,7 @@ void update_particles(Model& m, int kp) {
     if (nc > NCONCMAX) nc = NCONCMAX;
     if (nc > NSOLMAX - NS1 + 1) nc = NSOLMAX - NS1 + 1;
         // in a cell with a well or strong leakage the particles take the cell value
-#pragma omp parallel for schedule(static) if (parallel_cells(g))
+#pragma omp parallel for schedule(static) num_threads(cell_threads(g)) if (cell_threads(g) > 1)
     for (int jj = 1; jj <= g.NMY; ++jj)
         for (int ii = 1; ii <= g.NMX; ++ii) {
             const int ix = g.IX1 + ii - 1, iy = g.IY1 + jj - 1;
@@ -344,7 +346,7 @@ void update_particles(Model& m, int kp) {
     const double* PART = &pt.PART(1, 1, kp); // x, y of particle p at 2(p - 1)
     double* PCONC = &pt.PCONC(1, 1, kp);     // its concentrations from NCONCMAX (p - 1)
     const int IX1 = g.IX1, IY1 = g.IY1, NMX = g.NMX, NMY = g.NMY;
-#pragma omp parallel for schedule(static) if (np >= parallel_min_items())
+#pragma omp parallel for schedule(static) num_threads(threads_for(np)) if (threads_for(np) > 1)
     for (int p = 1; p <= np; ++p) {
         const double x = PART[2 * (p - 1)];
         if (x == 0.0) continue; // empty slot

@@ -213,7 +213,8 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
     const auto& g = m.grid;
     const BalanceCells bc = balance_cells(m, v);
     // each cell's share on any number of threads, then the sums in cell order
-#pragma omp parallel for schedule(static) if (g.NMX * g.NMY >= parallel_min_items())
+    [[maybe_unused]] const int threads = threads_for(g.NMX * g.NMY);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
     for (int jj = 1; jj <= g.NMY; ++jj)
         for (int ii = 1; ii <= g.NMX; ++ii) {
             const bool active = m.pg.THCK(g.IX1 + ii - 1, g.IY1 + jj - 1) != 0.0;

@@ -29,6 +29,12 @@ void set_parallel_min_items(int n) {
     min_items = n < 1 ? 1 : n;
 }
 
+int threads_for(long items) {
+    const long per = items / min_items;
+    const int most = sweep_threads();
+    return per < 1 ? 1 : (per < most ? int(per) : most);
+}
+
 int sweep_threads() {
 #ifdef _OPENMP
     return omp_get_max_threads();

@@ -61,7 +61,8 @@ void prepare_cell_tables(Model& m) {
     const auto& g = m.grid;
     const int NMX = std::min(g.NMX, NMXMAX), NMY = std::min(g.NMY, NMYMAX);
     // cells are independent of one another
-#pragma omp parallel for schedule(static) if (NMX * NMY >= parallel_min_items())
+    [[maybe_unused]] const int threads = threads_for(NMX * NMY);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
     for (int jj = 1; jj <= NMY; ++jj) {
         for (int ii = 1; ii <= NMX; ++ii) {
             const int c = (ii - 1) + (jj - 1) * NMXMAX;
@@ -111,7 +112,8 @@ void step_factors(Model& m) {
             // printed once for each solute of the set
             if (set.THALF(kp) > 0.0 && set.THALF(kp) < TIMV)
                 write_fixed(m.io.listing, fmt_decay_caution, {});
-#pragma omp parallel for schedule(static) if (grid.NMX * grid.NMY >= parallel_min_items())
+            [[maybe_unused]] const int threads = threads_for(grid.NMX * grid.NMY);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
             for (int jj = 1; jj <= grid.NMY; ++jj) {
                 for (int ii = 1; ii <= grid.NMX; ++ii) {
                     sg.RFD(ii, jj, ks) = 1.0;
@@ -567,8 +569,7 @@ void move_set(Model& m, int kp) {
         pt.NNOW(kp) = NOLD;
         // a large table is moved on every thread, each advancing a block of the
         // particles and counting the cells of a block of columns
-        blocks.threads =
-            NOLD >= parallel_min_items() ? std::clamp(sweep_threads(), 1, MAX_PASS_THREADS) : 1;
+        blocks.threads = std::clamp(threads_for(NOLD), 1, MAX_PASS_THREADS);
         const int threads = blocks.threads;
         share_out(m, s, blocks, NOLD);
         // particles replaced during the pass get higher numbers and wait for the next move
