@@ -126,27 +126,17 @@ void read_process(Model& m, int ip) {
     read_pairs(m, "substrate record", &b.ISUB(ip, 1), NPROCMAX, &b.XKS(ip, 1), NPROCMAX,
                b.NSUBS(ip));
     check_solute_numbers(m, line, "substrate record", &b.ISUB(ip, 1), NPROCMAX, b.NSUBS(ip));
-    if (b.NCOMP(ip) > 0) {
+    // each kind of inhibition present has a record of (solute, constant) pairs
+    const auto read_inhibitors = [&](const char* record, int* solutes, double* constants, int n) {
+        if (n <= 0) return;
         line = next_record_line(m);
-        read_pairs(m, "competitive-inhibition record", &b.ICOMP(ip, 1), NPROCMAX, &b.XKC(ip, 1),
-                   NPROCMAX, b.NCOMP(ip));
-        check_solute_numbers(m, line, "competitive-inhibition record", &b.ICOMP(ip, 1), NPROCMAX,
-                             b.NCOMP(ip));
-    }
-    if (b.NNONC(ip) > 0) {
-        line = next_record_line(m);
-        read_pairs(m, "noncompetitive-inhibition record", &b.INONC(ip, 1), NPROCMAX, &b.XKN(ip, 1),
-                   NPROCMAX, b.NNONC(ip));
-        check_solute_numbers(m, line, "noncompetitive-inhibition record", &b.INONC(ip, 1), NPROCMAX,
-                             b.NNONC(ip));
-    }
-    if (b.NHALD(ip) > 0) {
-        line = next_record_line(m);
-        read_pairs(m, "Haldane-inhibition record", &b.IHALD(ip, 1), NPROCMAX, &b.XKH(ip, 1),
-                   NPROCMAX, b.NHALD(ip));
-        check_solute_numbers(m, line, "Haldane-inhibition record", &b.IHALD(ip, 1), NPROCMAX,
-                             b.NHALD(ip));
-    }
+        read_pairs(m, record, solutes, NPROCMAX, constants, NPROCMAX, n);
+        check_solute_numbers(m, line, record, solutes, NPROCMAX, n);
+    };
+    read_inhibitors("competitive-inhibition record", &b.ICOMP(ip, 1), &b.XKC(ip, 1), b.NCOMP(ip));
+    read_inhibitors("noncompetitive-inhibition record", &b.INONC(ip, 1), &b.XKN(ip, 1),
+                    b.NNONC(ip));
+    read_inhibitors("Haldane-inhibition record", &b.IHALD(ip, 1), &b.XKH(ip, 1), b.NHALD(ip));
     const int nsol = m.run.nsol;
     read_free(m.io.input, "uptake record", {In::reals(&b.UPTK(ip, 1), nsol, NPROCMAX)});
 }
