@@ -36,9 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Out> out;
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         switch (kinds[k]) {
-        case 'i': in.push_back(In(iv[k])); break;
-        case 'r': in.push_back(In(rv[k])); break;
-        default: in.push_back(In::text(tv[k], 1, 8)); break;
+        case 'i':
+            in.push_back(In(iv[k]));
+            break;
+        case 'r':
+            in.push_back(In(rv[k]));
+            break;
+        default:
+            in.push_back(In::text(tv[k], 1, 8));
+            break;
         }
     }
     TextIn f;
@@ -50,9 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // initializer lists are fixed at compile time: read the variables in runs of four
         for (std::size_t k = 0; k < in.size(); k += 4) {
             switch (in.size() - k) {
-            case 1: read_fixed(f, *layout, "fuzz record", {in[k]}); break;
-            case 2: read_fixed(f, *layout, "fuzz record", {in[k], in[k + 1]}); break;
-            case 3: read_fixed(f, *layout, "fuzz record", {in[k], in[k + 1], in[k + 2]}); break;
+            case 1:
+                read_fixed(f, *layout, "fuzz record", {in[k]});
+                break;
+            case 2:
+                read_fixed(f, *layout, "fuzz record", {in[k], in[k + 1]});
+                break;
+            case 3:
+                read_fixed(f, *layout, "fuzz record", {in[k], in[k + 1], in[k + 2]});
+                break;
             default:
                 read_fixed(f, *layout, "fuzz record", {in[k], in[k + 1], in[k + 2], in[k + 3]});
             }
@@ -64,18 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         for (std::size_t k = 0; k < kinds.size(); k += 2) {
-            Out x = kinds[k] == 'i' ? Out(iv[k]) : kinds[k] == 'r' ? Out(rv[k]) : Out::text(tv[k], 1, 8);
+            Out x = kinds[k] == 'i'   ? Out(iv[k])
+                    : kinds[k] == 'r' ? Out(rv[k])
+                                      : Out::text(tv[k], 1, 8);
             write_fixed(o, *layout, {x, Out::reals(rv, 24), Out::ints(iv, 24)});
         }
         write_fixed(o, *layout, {});
-    } catch (const std::logic_error&) {
-    }
+    } catch (const std::logic_error&) {}
     TextIn g;
     g.assign(records, "input.dat");
     try {
-        for (int k = 0; k < 8; ++k) read_free(g, "fuzz record", {In::reals(rv, 5), In::ints(iv, 3)});
-    } catch (const Stop&) {
-    }
+        for (int k = 0; k < 8; ++k)
+            read_free(g, "fuzz record", {In::reals(rv, 5), In::ints(iv, 3)});
+    } catch (const Stop&) {}
     delete layout;
     return 0;
 }

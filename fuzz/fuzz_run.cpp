@@ -3,12 +3,12 @@
 // work per input is bounded so that a big but valid deck is not taken for a hang:
 // one period of one step, at most 100 flow iterations, at most 20 particle moves.
 #include "driver/driver.hpp"
+#include "fuzz_model.hpp"
 #include "records/stop.hpp"
 #include "velocity/velocity.hpp"
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <string>
 
 using namespace tarnix;
@@ -33,28 +33,20 @@ void bounded_veldsp(Model& m, int kpsel) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static std::string sink;
-    sink.clear();
-    // one model for the whole campaign, made fresh in place for every input
-    static Model* m = new Model();
-    m->~Model();
-    new (m) Model();
-    m->io.memory = &sink;
+    Model& m = fresh_model(sink, data, size);
     Operations ops = simulator_operations();
     ops.RDDECK = bounded_deck;
     ops.VELDSP = bounded_veldsp;
     try {
-        m->io.input.assign(std::string(reinterpret_cast<const char*>(data), size), "input.dat");
-        m->io.listing.capture(&sink, "tarnix.out");
-        m->io.profile.capture(&sink, "bioprof.out");
-        m->io.head.capture(&sink, "biohead.out");
-        m->drv.TSTART = 0;
-        m->run.KPER = 0;
-        ops.RDDECK(*m);
-        prepare_run(*m, ops);
-        run_periods(*m, ops);
-        ops.write_final_grids(*m);
-    } catch (const Stop&) {
-    }
-    flush_all(*m);
+        m.io.profile.capture(&sink, "bioprof.out");
+        m.io.head.capture(&sink, "biohead.out");
+        m.drv.TSTART = 0;
+        m.run.KPER = 0;
+        ops.RDDECK(m);
+        prepare_run(m, ops);
+        run_periods(m, ops);
+        ops.write_final_grids(m);
+    } catch (const Stop&) {}
+    flush_all(m);
     return 0;
 }
