@@ -245,7 +245,8 @@ void update_solute(Model& m, SoluteMove& v) {
                     // the dispersion tensor; the edge of the transport grid passes
                     // no dispersive flux. DXX and DXY belong to the face toward
                     // ii + 1, DYY and DYX to the face toward jj + 1.
-                    const bool west = ii > 1, east = ii<NMX, north = jj> 1, south = jj < NMY;
+                    const bool west = ii > 1, east = ii < NMX;
+                    const bool north = jj > 1, south = jj < NMY;
                     const bool inner_row = north && south, inner_col = west && east;
                     const double T1 = east ? (CAVG[c + 1] - C0) * DXX[c] : 0.0;
                     const double T2 = west ? (CAVG[c - 1] - C0) * DXX[c - 1] : 0.0;

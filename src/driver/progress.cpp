@@ -28,10 +28,11 @@ void progress_update(Model& m) {
     double now = seconds_now();
     if (drv.progress_shown >= 0 && now - drv.progress_shown < 0.2) return;
     drv.progress_shown = now;
-    std::fprintf(stderr, "\r tarnix  period %d of %d  step %d of %d  time %.4e s  moves %d of %d"
-                         "  elapsed %.1f s\033[K",
-                 m.run.KPER, m.run.NPMP, m.run.N, m.run.NTIM, m.time.SUMT, m.run.IMOV,
-                 m.run.NMOV, now - drv.progress_start);
+    std::fprintf(stderr,
+                 "\r tarnix  period %d of %d  step %d of %d  time %.4e s  moves %d of %d"
+                 "  elapsed %.1f s\033[K",
+                 m.run.KPER, m.run.NPMP, m.run.N, m.run.NTIM, m.time.SUMT, m.run.IMOV, m.run.NMOV,
+                 now - drv.progress_start);
     std::fflush(stderr);
 }
 

@@ -4,8 +4,8 @@
 // (std::to_chars), ties to even.
 #include "records/layout.hpp"
 
-#include "records/stop.hpp"
 #include "records/run_timing.hpp"
+#include "records/stop.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -45,7 +45,7 @@ TEST(Progress, OneUpdatingLineOnATerminal) {
     for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) seen.append(buf, std::size_t(n));
     close(master);
     EXPECT_NE(seen.find("\r tarnix  period 1 of 1  step 1 of 12"), std::string::npos) << seen;
-    EXPECT_EQ(seen.find('\n'), std::string::npos); // one line, rewritten in place
+    EXPECT_EQ(seen.find('\n'), std::string::npos);       // one line, rewritten in place
     EXPECT_EQ(seen.substr(seen.size() - 4), "\r\033[K"); // and cleared at the end
     // the result files do not depend on it
     EXPECT_EQ(dir.read("tarnix.out").find("tarnix  period"), std::string::npos);

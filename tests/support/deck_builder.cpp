@@ -98,10 +98,27 @@ std::string Deck::text() const {
     std::string out = title + "\n";
     const int ns = nsol();
     int nx_field = subgrid ? -NX : NX;
-    int values[21] = {NTIM,   NPMP,   nx_field, NY,     NPMAX,        NPNT,          NITP,
-                      int(obs.size()), ITMAX, int(wells.size()), NPTPND, int(codes.size()),
-                      NPNTMV, NPNTVL, NPNTD,    NPDELC, NPNCHV,       ibio,          ns,
-                      npop,   int(sets.size())};
+    int values[21] = {NTIM,
+                      NPMP,
+                      nx_field,
+                      NY,
+                      NPMAX,
+                      NPNT,
+                      NITP,
+                      int(obs.size()),
+                      ITMAX,
+                      int(wells.size()),
+                      NPTPND,
+                      int(codes.size()),
+                      NPNTMV,
+                      NPNTVL,
+                      NPNTD,
+                      NPDELC,
+                      NPNCHV,
+                      ibio,
+                      ns,
+                      npop,
+                      int(sets.size())};
     for (int k = 0; k < 21; ++k) {
         if (k) out += ' ';
         out += std::to_string(values[k]);

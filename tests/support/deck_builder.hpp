@@ -25,8 +25,8 @@ struct DeckMap {
 
 struct DeckWell {
     int ix, iy;
-    double q;               // L^3/s, negative = injection
-    std::vector<double> c;  // one concentration per solute
+    double q;              // L^3/s, negative = injection
+    std::vector<double> c; // one concentration per solute
 };
 
 struct DeckCode {
@@ -63,8 +63,8 @@ struct Deck {
     std::vector<DeckCode> codes;
     DeckMap wt = DeckMap::constant(100);
     std::vector<DeckMap> conc; // one per solute (subgrid); missing ones are constant 0
-    std::string bio;   // the biodegradation records, verbatim (ibio > 0)
-    std::string later; // records of later periods, verbatim
+    std::string bio;           // the biodegradation records, verbatim (ibio > 0)
+    std::string later;         // records of later periods, verbatim
 
     int nsol() const;
     std::string text() const;

@@ -22,9 +22,9 @@ void record_verification(const VerificationRow& row) {
     std::FILE* f = std::fopen(path, "a");
     if (!f) return;
     std::fprintf(f, "%s\t%s\t%s\t%s\t%.3g\t%.3g\t%s\t%s\n", clean(row.name).c_str(),
-                 clean(row.checks).c_str(), clean(row.reference).c_str(),
-                 clean(row.metric).c_str(), row.measured, row.tolerance,
-                 row.measured <= row.tolerance ? "pass" : "FAIL", clean(row.note).c_str());
+                 clean(row.checks).c_str(), clean(row.reference).c_str(), clean(row.metric).c_str(),
+                 row.measured, row.tolerance, row.measured <= row.tolerance ? "pass" : "FAIL",
+                 clean(row.note).c_str());
     std::fclose(f);
 }
 
