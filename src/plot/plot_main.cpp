@@ -3,33 +3,17 @@
 // breakthrough curves as charts, into the folder "pictures" with an index.html
 // that shows them all.
 #include "plot/pictures.hpp"
-#include "records/stop.hpp"
-
-#include <cstdio>
-#include <cstring>
-#include <exception>
-#include <string>
+#include "plot/program.hpp"
+#include "plot/run_results.hpp"
 
 int main(int argc, char** argv) {
-    if (argc > 2 ||
-        (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0))) {
-        std::fprintf(stderr, "usage: tarnix-plot [FOLDER]\n"
-                             "  reads input.dat and the result files of a tarnix run in FOLDER\n"
-                             "  (default: the working directory) and writes SVG pictures and\n"
-                             "  index.html into FOLDER/pictures\n");
-        return argc > 2 ? 1 : 0;
-    }
-    std::string dir = argc == 2 ? argv[1] : "";
-    try {
-        std::string index =
-            tarnix::plot::write_pictures(dir, tarnix::plot::in_folder(dir, "pictures"));
-        std::printf("%s\n", index.c_str());
-        return 0;
-    } catch (const tarnix::Stop& stop) {
-        std::fprintf(stderr, "tarnix-plot: %s\n", stop.what());
-        return int(stop.status);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "tarnix-plot: %s\n", e.what());
-        return 3;
-    }
+    const tarnix::plot::PlotProgram program{
+        "tarnix-plot",
+        "Draws the final heads, concentrations and microbial masses of a tarnix run as SVG\n"
+        "maps, and the observation wells' breakthrough curves as charts, into\n"
+        "FOLDER/pictures, with index.html showing them all.",
+        "draws", [](const std::string& dir) -> std::vector<std::string> {
+            return {tarnix::plot::write_pictures(dir, tarnix::plot::in_folder(dir, "pictures"))};
+        }};
+    return tarnix::plot::run_plot_program(program, argc, argv);
 }

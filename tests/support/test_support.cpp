@@ -1,10 +1,15 @@
 #include "support/test_support.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tarnix::test {
 
@@ -45,6 +50,42 @@ std::string read_file(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+ProgramRun run_program(const std::string& path, const std::vector<std::string>& args,
+                       const std::string& dir) {
+    // standard output and error go to files, so neither can fill a pipe and stall the child
+    TempDir capture;
+    const std::string out = capture.file("out"), err = capture.file("err");
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("cannot start " + path);
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
+            _exit(126);
+        if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0)
+        if (errno != EINTR) throw std::runtime_error("lost the child process of " + path);
+    ProgramRun run;
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    run.out = read_file(out);
+    run.err = read_file(err);
+    return run;
+}
+
+std::string built_program(const std::string& name) {
+    return std::string(TARNIX_PROGRAMS_DIR) + "/" + name;
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

@@ -25,6 +25,21 @@ class TempDir {
 
 std::string read_file(const std::string& path);
 
+// What a program run as a child process gave.
+struct ProgramRun {
+    int status = -1; // exit status; 128 + signal when a signal ended it
+    std::string out; // standard output
+    std::string err; // standard error
+};
+
+// Runs the program at `path` with `args` in the folder `dir` ("" the working
+// directory), standard input empty, and waits for it.
+ProgramRun run_program(const std::string& path, const std::vector<std::string>& args,
+                       const std::string& dir = "");
+
+// The path of one of the built programs ("tarnix", "tarnix-plot", "tarnix-vtk").
+std::string built_program(const std::string& name);
+
 // The lines of a text, without their terminators.
 std::vector<std::string> split_lines(const std::string& text);
 
