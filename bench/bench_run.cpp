@@ -1,10 +1,11 @@
 #include "bench_run.hpp"
 
+#include "chemistry/chemistry.hpp"
 #include "driver/deck_reader.hpp"
 #include "driver/driver.hpp"
-#include "driver/result_files.hpp"
 #include "flow/flow.hpp"
 #include "transport/particle_kernels.hpp"
+#include "transport/transport.hpp"
 #include "velocity/velocity.hpp"
 
 #include <fstream>
@@ -80,6 +81,7 @@ std::unique_ptr<BenchRun> prepare_full_capacity(int NPTPND, int columns) {
     VELDSP(m, 1);
     t.SUMTCH = t.SUMT - t.TIM(1);
     step_factors(m);
+    step_cell_factors(m);
     run.IMOV = 1;
     r->files.clear();
     return r;

@@ -8,6 +8,7 @@
 
 #include "chemistry/chemistry.hpp"
 #include "transport/particle_kernels.hpp"
+#include "transport/transport.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -5,13 +5,12 @@
 // The change of each cell, divided by its retardation, is added to the cell and
 // handed back to the particles that sit in it, and the move is booked into the
 // chemical mass balance. Cells that have lost all their particles are counted,
-// and a particle set with too many of them is regenerated.
+// and a particle set with too many of them asks to be regenerated.
 #include "chemistry/biodegradation.hpp"
 #include "chemistry/cell_update.hpp"
 #include "chemistry/chemistry.hpp"
 #include "records/layout.hpp"
 #include "state/parallel.hpp"
-#include "transport/transport.hpp"
 
 #include <cmath>
 
@@ -47,7 +46,7 @@ void report_void_cells(Model& m, int kp, int k2, int nvoid) {
     auto& out = m.io.listing;
     if (nvoid > 0) write_fixed(out, fmt_void_cells, {nvoid, m.run.IMOV, kp});
     if (nvoid > m.run.NZCRIT) {
-        m.set.REGEN(kp) = 99.0;
+        m.set.REGEN(kp) = REGEN_VOID_CELLS;
         write_fixed(out, fmt_nzcrit, {});
         write_free(out, {kp, k2});
         write_fixed(out, fmt_npcell_head, {});
@@ -327,10 +326,8 @@ void update_particles(Model& m, int kp) {
     auto& pt = m.pt;
     auto& sw = m.sw;
     const int NS1 = first_solute(m, kp);
-    int nc = m.set.nconc(kp);
-    if (nc > NCONCMAX) nc = NCONCMAX;
-    if (nc > NSOLMAX - NS1 + 1) nc = NSOLMAX - NS1 + 1;
-        // in a cell with a well or strong leakage the particles take the cell value
+    const int nc = set_solutes(m, kp);
+    // in a cell with a well or strong leakage the particles take the cell value
 #pragma omp parallel for schedule(static) num_threads(cell_threads(g)) if (cell_threads(g) > 1)
     for (int jj = 1; jj <= g.NMY; ++jj)
         for (int ii = 1; ii <= g.NMX; ++ii) {
@@ -394,18 +391,13 @@ void CELCON(Model& m, int ks) {
     // reads the particle sums and counts, the flow and dispersion fields and the
     // set's reaction parameters; writes CONC, COLD, CAVG, DCONC, RELCHG, SUMC,
     // PCONC, NPCELL, NPOLD, RFD, RFC, DECF, the mass balance and REGEN
-    auto& set = m.set;
     // the first call starts the move for every solute and runs the biodegradation step
     if (ks == 1) start_and_average(m);
     SoluteMove v = solute_move(m, ks);
     update_solute(m, v);
-    if (v.LASTKC) {
-        // the particles follow their cells once every solute of the set is updated
-        // (nothing between reads the particle concentrations)
-        update_particles(m, v.kp);
-        if (set.REGEN(v.kp) > 98.0) GENPT(m, v.kp);
-        set.REGEN(v.kp) = 0.0;
-    }
+    // the particles follow their cells once every solute of the set is updated
+    // (nothing between reads the particle concentrations)
+    if (v.LASTKC) update_particles(m, v.kp);
 }
 
 } // namespace tarnix

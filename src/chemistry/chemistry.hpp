@@ -6,7 +6,12 @@
 
 namespace tarnix {
 
-// Cell concentrations of solute ks after a move (called for ks = 1..nsol in order).
+// Start of a time step: the retardation factors RFD, RFC and the particle decay
+// factor DECF of one move in every cell, for every solute.
+void step_cell_factors(Model& m);
+
+// Cell concentrations of solute ks after a move (called for ks = 1..nsol in
+// order). A set left with more void cells than NZCRIT gets REGEN_VOID_CELLS.
 void CELCON(Model& m, int ks);
 
 // Differential and chord retardation factors of set kp at dissolved concentration C.

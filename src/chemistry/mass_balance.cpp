@@ -58,6 +58,38 @@ void book_subgrid_edges(Model& m, const SoluteMove& v) {
 
 } // namespace
 
+void step_cell_factors(Model& m) {
+    // reads TIMV, CONC, THCK and the per-set parameters; writes RFD, RFC and DECF
+    auto& set = m.set;
+    auto& sg = m.sg;
+    const auto& grid = m.grid;
+    const double TIMV = m.time.TIMV;
+    for (int kp = 1; kp <= m.run.npset; ++kp) {
+        const double DECAY = set.DECAY(kp);
+        const int NS1 = first_solute(m, kp);
+        for (int ks = NS1; ks < NS1 + set_solutes(m, kp); ++ks) {
+            [[maybe_unused]] const int threads = threads_for(grid.NMX * grid.NMY);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+            for (int jj = 1; jj <= grid.NMY; ++jj) {
+                for (int ii = 1; ii <= grid.NMX; ++ii) {
+                    sg.RFD(ii, jj, ks) = 1.0;
+                    sg.RFC(ii, jj, ks) = 1.0;
+                    sg.DECF(ii, jj, ks) = 1.0;
+                    const int IX = grid.IX1 + ii - 1, IY = grid.IY1 + jj - 1;
+                    if (set.IREACT(kp) > 1 && m.pg.THCK(IX, IY) != 0.0) {
+                        RETFAC(set, kp, sg.CONC(ii, jj, ks), sg.RFD(ii, jj, ks),
+                               sg.RFC(ii, jj, ks));
+                        // one move's decay at the cell's sorption state: exp(-DECAY*TIMV*RFC/RFD)
+                        if (DECAY != 0.0)
+                            sg.DECF(ii, jj, ks) =
+                                std::exp(-DECAY * TIMV * sg.RFC(ii, jj, ks) / sg.RFD(ii, jj, ks));
+                    }
+                }
+            }
+        }
+    }
+}
+
 BalanceCells balance_cells(Model& m, const SoluteMove& v) {
     auto& sg = m.sg;
     auto& set = m.set;

@@ -265,7 +265,7 @@ int read_head_records(Model& m) {
         mb.CMPROD(ks) = 0;
     }
     for (int kp = 1; kp <= run.npset; ++kp) {
-        set.REGEN(kp) = 0;
+        set.REGEN(kp) = REGEN_NONE;
         set.DK(kp) = 0;
         set.CMAX(kp) = 0;
         set.EKF(kp) = 0;

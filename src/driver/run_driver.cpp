@@ -3,11 +3,10 @@
 // as a Stop and end the run with every result file flushed.
 #include "driver/driver.hpp"
 
-#include "chemistry/chemistry.hpp"
 #include "driver/deck_reader.hpp"
 #include "driver/final_grids.hpp"
+#include "driver/particle_moves.hpp"
 #include "driver/progress.hpp"
-#include "driver/result_files.hpp"
 #include "flow/flow.hpp"
 #include "records/layout.hpp"
 #include "records/run_timing.hpp"
@@ -37,10 +36,6 @@ const char* const con_names[15] = {"biocon1.out",  "biocon2.out",  "biocon3.out"
                                    "biocon13.out", "biocon14.out", "biocon15.out"};
 const char* const pop_names[4] = {"biopop1.out", "biopop2.out", "biopop3.out", "biopop4.out"};
 
-std::string in_dir(const Model& m, const char* name) {
-    return m.io.dir.empty() ? std::string(name) : m.io.dir + "/" + name;
-}
-
 int clamp_count(int n, int cap) {
     return n < 0 ? 0 : (n > cap ? cap : n);
 }
@@ -52,17 +47,10 @@ const Operations& simulator_operations() {
     return ops;
 }
 
-void open_result_file(Model& m, TextOut& f, const char* name) {
-    if (m.io.memory)
-        f.capture(m.io.memory, name);
-    else
-        f.open(in_dir(m, name), name);
-}
-
 void open_start_files(Model& m) {
     auto& io = m.io;
     // input.dat first: a missing deck ends the run before anything is written
-    io.input.open(in_dir(m, "input.dat"), "input.dat");
+    io.input.open(run_file(m, "input.dat"), "input.dat");
     open_result_file(m, io.listing, "tarnix.out");
     open_result_file(m, io.profile, "bioprof.out");
     open_result_file(m, io.head, "biohead.out");

@@ -115,13 +115,24 @@ struct Parameters {
     char TITLE[80]; //!< run title, blank-padded
 };
 
+// What REGEN(kp) of a particle set holds: no request; a request of the cell
+// update, which found more void cells than NZCRIT; or the mover's, whose table
+// filled up. Under either request GENPT regenerates the set (interior cells take
+// values interpolated toward their neighbours) instead of generating it afresh.
+inline constexpr double REGEN_NONE = 0.0;
+inline constexpr double REGEN_VOID_CELLS = 99.0;
+inline constexpr double REGEN_TABLE_FULL = 100.0;
+inline bool regeneration_requested(double REGEN) {
+    return REGEN == REGEN_VOID_CELLS || REGEN == REGEN_TABLE_FULL;
+}
+
 // Per particle set: sorption, exchange and decay; RHOB and RHOBP are shared by all sets.
 struct ParticleSets {
     Array1<int, NPSETMAX> nconc;     //!< solutes carried by the set
     Array1<int, NPSETMAX> IREACT;    //!< reaction type (Reaction); -1 on input, stored as 0
     Array1<int, NPSETMAX> IMMOB;     //!< > 0: the set's particles are not moved
     Array1<int, NPSETMAX> NPTM;      //!< highest particle number in use
-    Array1<double, NPSETMAX> REGEN;  //!< regeneration request: 0, 99 void cells, 100 table full
+    Array1<double, NPSETMAX> REGEN;  //!< regeneration request (REGEN_NONE, ...)
     double RHOB;                     //!< bulk density
     double RHOBP;                    //!< RHOB/POROS
     Array1<double, NPSETMAX> DK;     //!< distribution coefficient (linear sorption)
@@ -384,6 +395,12 @@ struct Model {
 // A fresh, zero-filled model state on the heap.
 std::unique_ptr<Model> make_model();
 
+// Path of the file `name` in the run's folder.
+std::string run_file(const Model& m, const char* name);
+// Creates (or overwrites) the result file `name` of the run and attaches f to it:
+// in the run's folder, or in memory for harnesses that run many decks in one process.
+void open_result_file(Model& m, TextOut& f, const char* name);
+
 // Particle set carrying solute ks, and the position kc of ks within it.
 inline int set_of_solute(const Model& m, int ks, int* kc = nullptr) {
     int total = m.set.nconc(1);
@@ -401,6 +418,16 @@ inline int first_solute(const Model& m, int kp) {
     int ns1 = 1;
     for (int k = 1; k < kp; ++k) ns1 += m.set.nconc(k);
     return ns1;
+}
+
+// Number of solutes carried by set kp, within what a particle and the solute
+// arrays can hold (the deck reader refuses larger counts).
+inline int set_solutes(const Model& m, int kp) {
+    int nc = m.set.nconc(kp);
+    const int room = NSOLMAX - first_solute(m, kp) + 1;
+    if (nc > room) nc = room;
+    if (nc > NCONCMAX) nc = NCONCMAX;
+    return nc < 0 ? 0 : nc;
 }
 
 } // namespace tarnix

@@ -5,7 +5,6 @@
 // their neighbouring cells, corrected so that their mean is still the cell's
 // concentration: this keeps the concentration gradients the old particles
 // carried instead of flattening every cell.
-#include "chemistry/chemistry.hpp"
 #include "output/output.hpp"
 #include "records/run_timing.hpp"
 #include "transport/particle_kernels.hpp"
@@ -288,7 +287,7 @@ void GENPT(Model& m, int kp) {
     const int NS1 = first_solute(m, kp);
     const int nc = set_solutes(m, kp);
     const PlacementPattern pp = placement_pattern(run.NPTPND, grid.NX, grid.NY);
-    const bool regeneration = set.REGEN(kp) > 98.0;
+    const bool regeneration = regeneration_requested(set.REGEN(kp));
 
     if (!regeneration) {
         // a fresh start of the set's cumulative chemical bookkeeping

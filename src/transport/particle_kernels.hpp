@@ -27,16 +27,6 @@ PlacementPattern placement_pattern(int NPTPND, int NX, int NY);
 // itself) for code 5 and for codes outside the table: such a slot is the node.
 bool slot_offset(int code, int NPTPND, double PTOFF1, double PTOFF2, double& ox, double& oy);
 
-// Number of solutes carried by set kp, within what a particle and the solute
-// arrays can hold (the deck reader refuses larger counts).
-inline int set_solutes(const Model& m, int kp) {
-    int nc = m.set.nconc(kp);
-    const int room = NSOLMAX - first_solute(m, kp) + 1;
-    if (nc > room) nc = room;
-    if (nc > NCONCMAX) nc = NCONCMAX;
-    return nc < 0 ? 0 : nc;
-}
-
 // Node of a coordinate in node units: the integer part of c + 0.5, so that a
 // particle on a face belongs to the cell on its higher side. Coordinates whose
 // node cannot be represented (not a number, beyond any grid) give -1.
@@ -158,14 +148,5 @@ CellChange handle_cell_change(Model& m, SetPass& pass, const Departure& d);
 
 // Removes particle ip of set kp and records its slot in the vacancy list.
 void remove_particle(Model& m, int kp, int ip);
-
-// Start of a time step: the slot offsets of replacement particles, the per-set
-// displacement and decay factors of one move and the per-cell retardation and
-// decay factors (with the half-life caution).
-void step_factors(Model& m);
-
-// The pass of set kp over its particles in move IMOV, with the regeneration of
-// a full table, the filling of vacated slots and the particle-count line.
-void move_set(Model& m, int kp);
 
 } // namespace tarnix

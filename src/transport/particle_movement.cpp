@@ -2,13 +2,9 @@
 // cut into NMOV moves of TIMV seconds; in each move every particle is carried
 // with the seepage velocity at its position, slowed by the retardation of its
 // set, mirrored back at the edge of the aquifer, decayed, and counted into the
-// cell it reaches. After all sets have moved, the cell concentrations are
-// updated from the particles, the observation wells are sampled and the
-// concentration printout gets its chance.
-#include "chemistry/chemistry.hpp"
-#include "output/output.hpp"
+// cell it reaches. What follows the pass of every set (the cell update, the
+// observation records, the printout) is the run driver's particle_move.
 #include "records/layout.hpp"
-#include "records/run_timing.hpp"
 #include "state/parallel.hpp"
 #include "transport/particle_kernels.hpp"
 #include "transport/transport.hpp"
@@ -20,8 +16,6 @@ namespace tarnix {
 
 namespace {
 
-const Layout fmt_moves_required(
-    "('0' 10X 'NO. OF PARTICLE MOVES REQUIRED TO COMPLETE THIS TIME STEP  = ' I4 / /)");
 const Layout fmt_decay_caution("('0' 5X '*** CAUTION ***  DECAY HALF-LIFE IS LESS THAN TIMV;' / "
                                "23X 'ACCURACY MAY BE AFFECTED' / 23X '(REDUCE TIMV BY DECREASING "
                                "CELDIS)')");
@@ -87,12 +81,10 @@ void prepare_cell_tables(Model& m) {
 }
 
 void step_factors(Model& m) {
-    // reads TIMV, RDX, RDY, NPTPND, the per-set parameters, CONC and THCK; writes
-    // PTOFF1, PTOFF2, DXFAC, DYFAC, DECFUL, DECHLF, RFD, RFC and DECF, and the
-    // half-life caution
+    // reads TIMV, RDX, RDY, NPTPND, the per-set parameters and THCK; writes PTOFF1,
+    // PTOFF2, DXFAC, DYFAC, DECFUL, DECHLF, the sweep tables and the half-life caution
     auto& set = m.set;
     auto& pt = m.pt;
-    auto& sg = m.sg;
     const auto& grid = m.grid;
     const double TIMV = m.time.TIMV;
     // slots of the replacement particles at sources
@@ -107,30 +99,10 @@ void step_factors(Model& m) {
         const double DECAY = set.DECAY(kp);
         pt.DECFUL(kp) = DECAY == 0.0 ? 1.0 : std::exp(-DECAY * TIMV);
         pt.DECHLF(kp) = DECAY == 0.0 ? 1.0 : std::exp(-0.5 * DECAY * TIMV);
-        const int NS1 = first_solute(m, kp);
-        for (int ks = NS1; ks < NS1 + set_solutes(m, kp); ++ks) {
-            // printed once for each solute of the set
-            if (set.THALF(kp) > 0.0 && set.THALF(kp) < TIMV)
+        // printed once for each solute of the set
+        if (set.THALF(kp) > 0.0 && set.THALF(kp) < TIMV)
+            for (int k = 1; k <= set_solutes(m, kp); ++k)
                 write_fixed(m.io.listing, fmt_decay_caution, {});
-            [[maybe_unused]] const int threads = threads_for(grid.NMX * grid.NMY);
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-            for (int jj = 1; jj <= grid.NMY; ++jj) {
-                for (int ii = 1; ii <= grid.NMX; ++ii) {
-                    sg.RFD(ii, jj, ks) = 1.0;
-                    sg.RFC(ii, jj, ks) = 1.0;
-                    sg.DECF(ii, jj, ks) = 1.0;
-                    const int IX = grid.IX1 + ii - 1, IY = grid.IY1 + jj - 1;
-                    if (set.IREACT(kp) > 1 && m.pg.THCK(IX, IY) != 0.0) {
-                        RETFAC(set, kp, sg.CONC(ii, jj, ks), sg.RFD(ii, jj, ks),
-                               sg.RFC(ii, jj, ks));
-                        // one move's decay at the cell's sorption state: exp(-DECAY*TIMV*RFC/RFD)
-                        if (DECAY != 0.0)
-                            sg.DECF(ii, jj, ks) =
-                                std::exp(-DECAY * TIMV * sg.RFC(ii, jj, ks) / sg.RFD(ii, jj, ks));
-                    }
-                }
-            }
-        }
     }
     prepare_cell_tables(m);
 }
@@ -593,9 +565,9 @@ void move_set(Model& m, int kp) {
         // no room for a replacement: regenerate the set from the present cell
         // concentrations and move it again
         write_fixed(m.io.listing, fmt_table_full, {m.run.IMOV, full_at, kp});
-        set.REGEN(kp) = 100.0;
+        set.REGEN(kp) = REGEN_TABLE_FULL;
         GENPT(m, kp);
-        set.REGEN(kp) = 0.0;
+        set.REGEN(kp) = REGEN_NONE;
         const int NS1 = first_solute(m, kp);
         for (int ii = 1; ii <= grid.NMX; ++ii)
             for (int jj = 1; jj <= grid.NMY; ++jj) {
@@ -611,14 +583,12 @@ void move_set(Model& m, int kp) {
     write_fixed(m.io.listing, fmt_particle_count, {set.NPTM(kp), m.run.IMOV, kp});
 }
 
-namespace {
-
-// Observation-well record of solute ks for this move, if one is due.
-void record_observations(Model& m, int ks) {
+void record_observations(Model& m) {
     // reads SUMTCH, CONC, BIOM; writes TOBS, COBS, BOBS
     auto& obs = m.obs;
     const auto& run = m.run;
     const auto& grid = m.grid;
+    if (run.NUMOBS <= 0 || run.nsol < 1) return;
     int index;
     if (m.par.S > 0.0) {
         // transient flow: one record per time step, at its last move
@@ -633,40 +603,10 @@ void record_observations(Model& m, int ks) {
         const int ix = obs.IXOBS(k), iy = obs.IYOBS(k);
         if (ix < grid.IX1 || ix > grid.IX2 || iy < grid.IY1 || iy > grid.IY2) continue;
         const int ii = ix - grid.IX1 + 1, jj = iy - grid.IY1 + 1;
-        obs.COBS(k, index, ks) = m.sg.CONC(ii, jj, ks);
+        for (int ks = 1; ks <= std::min(run.nsol, NSOLMAX); ++ks)
+            obs.COBS(k, index, ks) = m.sg.CONC(ii, jj, ks);
         for (int p = 1; p <= std::min(run.npop, NPOPMAX); ++p)
             obs.BOBS(k, index, p) = m.sg.BIOM(ii, jj, p);
-    }
-}
-
-} // namespace
-
-void MOVPTS(Model& m) {
-    // reads NMOV, TIMV, the flow field, CONC, BIOM, THCK and the per-set parameters;
-    // writes the particle tables, SUMC, NPCELL, NPOLD, IVAC, RFD, RFC, DECF, SUMTCH,
-    // IMOV, NPTM and the observation records
-    auto& run = m.run;
-    auto& t = m.time;
-
-    write_fixed(m.io.listing, fmt_moves_required, {run.NMOV});
-    // transport time starts at the beginning of the step
-    const double step = (run.N >= 1 && run.N <= NTIMMAX) ? t.TIM(run.N) : 0.0;
-    t.SUMTCH = t.SUMT - step;
-    timing::Scope moves(timing::Phase::Moves);
-    step_factors(m);
-    if (run.NMOV < 1) return;
-
-    for (run.IMOV = 1; run.IMOV <= run.NMOV; ++run.IMOV) {
-        for (int kp = 1; kp <= run.npset; ++kp) move_set(m, kp);
-        {
-            timing::Scope cells(timing::Phase::CellUpdate);
-            for (int ks = 1; ks <= run.nsol; ++ks) CELCON(m, ks);
-        }
-        timing::Scope output(timing::Phase::Output);
-        for (int ks = 1; ks <= run.nsol; ++ks) {
-            if (run.NUMOBS > 0) record_observations(m, ks);
-            if (ks == run.nsol) CONOUT(m);
-        }
     }
 }
 

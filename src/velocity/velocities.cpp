@@ -7,8 +7,6 @@
 // velocities in the listing and in the velocity file biovel.out.
 #include "velocity/velocity.hpp"
 
-#include "driver/result_files.hpp"
-
 #include "records/layout.hpp"
 #include "velocity/velocity_internal.hpp"
 

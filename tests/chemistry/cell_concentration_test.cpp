@@ -5,6 +5,7 @@
 // Expected listing lines are written out by hand from their layouts.
 #include "chemistry/cell_fixture.hpp"
 #include "chemistry/chemistry.hpp"
+#include "transport/transport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,9 @@ TEST(CellConcentration, VoidCellsCountedOnlyWithoutWellOrStrongLeakage) {
 }
 
 // NZCRIT = 5: five void cells are reported, six also request a regeneration,
-// which waits for the set's last solute and then takes up the new values of all
-// its solutes.
+// which the update leaves standing for the move to carry out once every solute
+// of the set is updated; the regenerated particles take up the new values of
+// all its solutes.
 TEST(CellConcentration, NzcritExceededRequestsRegenerationAfterLastSolute) {
     for (int nvoid : {5, 6}) {
         SCOPED_TRACE(nvoid);
@@ -79,7 +81,7 @@ TEST(CellConcentration, NzcritExceededRequestsRegenerationAfterLastSolute) {
             "     IMOV  =     7  Particle Set   1\n"
             "\n";
         if (nvoid == 6) {
-            EXPECT_EQ(m.set.REGEN(1), 99.0);
+            EXPECT_EQ(m.set.REGEN(1), REGEN_VOID_CELLS);
             expected += "0     ***   NZCRIT EXCEEDED  ---  CALL GENPT   ***\n"
                         "\n"
                         "            1           2\n"
@@ -89,21 +91,20 @@ TEST(CellConcentration, NzcritExceededRequestsRegenerationAfterLastSolute) {
                         "       1  3  0  0\n"
                         "       0  0  0  0\n";
         } else {
-            EXPECT_EQ(m.set.REGEN(1), 0.0);
+            EXPECT_EQ(m.set.REGEN(1), REGEN_NONE);
         }
         EXPECT_EQ(f.flushed_listing(), expected);
-        EXPECT_EQ(m.set.NPTM(1), placed); // nothing regenerated before the last solute
         CELCON(m, 2);
-        EXPECT_EQ(m.set.REGEN(1), 0.0); // consumed after the last solute
+        EXPECT_EQ(m.set.REGEN(1), nvoid == 6 ? REGEN_VOID_CELLS : REGEN_NONE);
         EXPECT_EQ(f.flushed_listing(), expected);
+        EXPECT_EQ(m.set.NPTM(1), placed); // the update itself regenerates nothing
         if (nvoid == 6) {
-            // regenerated once, one particle per cell carrying both updated solutes
+            // regenerated, one particle per cell carrying both updated solutes
+            GENPT(m, 1);
             ASSERT_EQ(m.set.NPTM(1), 12);
             EXPECT_EQ(f.pconc(1, 1), 1.0);
             EXPECT_EQ(f.pconc(2, 1), 0.5);
             EXPECT_EQ(f.pconc(1, 12), 0.0); // a void cell kept its value, 0
-        } else {
-            EXPECT_EQ(m.set.NPTM(1), placed);
         }
     }
 }

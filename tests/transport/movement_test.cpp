@@ -1,6 +1,7 @@
 // Particle moves on small grids: displacement, reflection at the edge of the
 // aquifer, decay and counting, replacement at sources, sinks and inflow faces,
 // removal, vacancy reuse and the full table.
+#include "chemistry/chemistry.hpp"
 #include "transport/particle_kernels.hpp"
 #include "transport/transport.hpp"
 #include "transport/transport_fixture.hpp"
@@ -26,6 +27,7 @@ std::unique_ptr<test::Tracker> flow_grid(double qx, double qy, int NPTPND = 4) {
 void start_step(Model& m) {
     m.run.IMOV = 1;
     step_factors(m);
+    step_cell_factors(m);
 }
 
 void one_move(Model& m) {

@@ -1,6 +1,7 @@
 // Whole runs of small decks through the driver: the number of particles in
 // uniform flow through a subgrid, and its growth at an injection well.
 #include "driver/driver.hpp"
+#include "driver/particle_moves.hpp"
 #include "support/deck_builder.hpp"
 #include "support/test_support.hpp"
 #include "transport/particle_kernels.hpp"

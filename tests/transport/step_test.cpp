@@ -2,6 +2,7 @@
 // the transport time and the observation-well records; and runs of many moves:
 // the particle count through a subgrid in uniform flow, and growth at an
 // injection well.
+#include "driver/particle_moves.hpp"
 #include "transport/particle_kernels.hpp"
 #include "transport/transport.hpp"
 #include "transport/transport_fixture.hpp"
