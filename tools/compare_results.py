@@ -71,6 +71,8 @@ def run_deck(binary, deck, threads, timeout):
         if threads and threads > 1:
             env["TARNIX_PARALLEL_MIN_ITEMS"] = "1"
         env.pop("TARNIX_TIMING", None)
+        # many runs share the cores: threads that wait must not spin on a core another run needs
+        env.setdefault("OMP_WAIT_POLICY", "PASSIVE")
         try:
             proc = subprocess.run([binary], cwd=work, env=env, stdin=subprocess.DEVNULL,
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
