@@ -8,6 +8,7 @@
 #include "driver/particle_moves.hpp"
 
 #include "chemistry/chemistry.hpp"
+#include "driver/progress.hpp"
 #include "output/output.hpp"
 #include "records/layout.hpp"
 #include "records/run_timing.hpp"
@@ -59,7 +60,10 @@ void MOVPTS(Model& m) {
     step_factors(m);
     step_cell_factors(m);
     if (run.NMOV < 1) return;
-    for (run.IMOV = 1; run.IMOV <= run.NMOV; ++run.IMOV) particle_move(m);
+    for (run.IMOV = 1; run.IMOV <= run.NMOV; ++run.IMOV) {
+        particle_move(m);
+        progress_update(m); // a long step shows its moves as they are done
+    }
 }
 
 } // namespace tarnix

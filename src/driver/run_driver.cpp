@@ -120,6 +120,7 @@ void run_periods(Model& m, const Operations& ops) {
                     ops.VELDSP(m, drv.KPSEL);
                 }
                 ops.MOVPTS(m); // times its moves, cell updates and output itself
+                ++drv.steps_run;
                 progress_update(m);
                 if (drv.TSTART + t.PERLEN <= t.SUMT) break;
                 if (N >= run.NTIM) break;
@@ -180,11 +181,11 @@ int run_in_directory(const std::string& dir) {
     timing::begin();
     try {
         run(m, simulator_operations());
-        progress_end(m);
         {
             timing::Scope output(timing::Phase::Output);
             close_all(m);
         }
+        progress_summary(m);
         timing::report(stderr);
         return int(Status::Normal);
     } catch (const Stop& stop) {

@@ -3,11 +3,14 @@
 // balance, cumulative (volumes since the start, from the flow solver) and as
 // rates (from the wells, diffuse fluxes and leakage as they stand now). Positive
 // well and diffuse rates remove water; leakage into the aquifer is
-// AREA*LEAK*(WT - HEAD). Reads the model state only; every sum is rebuilt per call.
+// AREA*LEAK*(WT - HEAD). Every sum is rebuilt per call; of the model state only the
+// run's largest water error, which the summary at a terminal gives, is written.
 #include "flow/flow.hpp"
 #include "flow/flow_kernels.hpp"
 
 #include "records/layout.hpp"
+
+#include <cmath>
 
 namespace tarnix {
 
@@ -121,6 +124,7 @@ void HEDOUT(Model& m) {
     write_fixed(out, fmt_net_leakage, {fl.CUMLO + fl.CUMLI});
     write_fixed(out, fmt_residual, {residual});
     write_fixed(out, fmt_error, {error_percent});
+    if (std::fabs(error_percent) > m.drv.water_error) m.drv.water_error = std::fabs(error_percent);
     write_fixed(out, fmt_rate_title, {});
     write_fixed(out, fmt_leak_in, {RLI});
     write_fixed(out, fmt_leak_out, {RLO});

@@ -129,8 +129,16 @@ void write_change_maps(Model& m) {
     }
 }
 
+// The run's largest error printed, for the summary at its end.
+void keep_largest_error(Driver& drv, double error, int ks) {
+    if (std::fabs(error) > drv.chem_error) {
+        drv.chem_error = std::fabs(error);
+        drv.chem_error_solute = ks;
+    }
+}
+
 void write_mass_balance(Model& m) {
-    // reads the mass-balance sums; writes the listing
+    // reads the mass-balance sums; writes the listing and the run's largest error
     auto& out = m.io.listing;
     auto& mb = m.mb;
     for (int ks = 1; ks <= m.run.nsol; ++ks) {
@@ -156,9 +164,11 @@ void write_mass_balance(Model& m) {
         write_fixed(out, fmt_compare_flux, {});
         write_fixed(out, fmt_cres, {e.CRES});
         write_fixed(out, fmt_error, {e.ERR1});
+        keep_largest_error(m.drv, e.ERR1, ks);
         if (e.second) {
             write_fixed(out, fmt_compare_store, {});
             write_fixed(out, fmt_error, {e.ERR2});
+            keep_largest_error(m.drv, e.ERR2, ks);
         }
     }
 }

@@ -353,6 +353,10 @@ struct Driver {
     bool progress;         //!< a progress line is shown (standard error is a terminal)
     double progress_start; //!< wall-clock time at the start of the run (s)
     double progress_shown; //!< wall-clock time of the last progress line (s); < 0 none
+    int steps_run;         //!< time steps run so far, over every period
+    double water_error;    //!< largest |water-budget error| printed so far (percent)
+    double chem_error;     //!< largest |chemical mass-balance error| printed so far (percent)
+    int chem_error_solute; //!< the solute of chem_error; 0 none printed
 };
 
 // The files of a run.
