@@ -6,7 +6,8 @@
 #   python3 examples/ensemble/write_members.py run/ensemble
 #   n=$(wc -l < run/ensemble/members.txt)
 #   job=$(sbatch --parsable --array=1-$n examples/ensemble/sweep.slurm run/ensemble)
-#   sbatch --dependency=afterany:$job --wrap "python3 examples/ensemble/collect.py --chart obs2_c1 run/ensemble"
+#   sbatch --dependency=afterany:$job --output=run/slurm-%j.out \
+#          --wrap "python3 examples/ensemble/collect.py --chart obs2_c1 run/ensemble"
 #
 # A member of the example takes a fraction of a second, less than Slurm needs to
 # start a task; give each task a share of the members for large sweeps:
@@ -14,13 +15,14 @@
 #   sbatch --array=1-$(( (n + 99) / 100 )) --export=ALL,PER_TASK=100 examples/ensemble/sweep.slurm run/ensemble
 #
 # "%50" after the range (--array=1-$n%50) keeps at most 50 tasks running at once.
-# TARNIX names the program, as for run_member.sh (default: build/tarnix).
+# TARNIX names the program, as for run_member.sh (default: build/tarnix). Slurm's
+# logs go to run/ (made by write_members.py), beside the run folders.
 #SBATCH --job-name=tarnix-sweep
 #SBATCH --ntasks=1
 #SBATCH --cpus-per-task=1
 #SBATCH --mem=256M
 #SBATCH --time=00:30:00
-#SBATCH --output=slurm-%A_%a.out
+#SBATCH --output=run/slurm-%A_%a.out
 set -u
 rundir=${1:?usage: sbatch --array=1-N examples/ensemble/sweep.slurm RUNDIR}
 per_task=${PER_TASK:-1}
