@@ -1,10 +1,25 @@
 #include "state/model.hpp"
 
+#include <cstdlib>
+#include <new>
+
 namespace tarnix {
 
-// Value-initialisation zero-fills every member that has no constructor of its own.
+void* Model::operator new(std::size_t bytes) {
+    void* p = std::calloc(1, bytes);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+void Model::operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+// Default-initialisation, not value-initialisation: the members without a
+// constructor keep the zeros of the fresh pages instead of being written with
+// zeros, and only the members that have a constructor (the files) are touched.
 std::unique_ptr<Model> make_model() {
-    return std::unique_ptr<Model>(new Model());
+    return std::unique_ptr<Model>(new Model);
 }
 
 std::string run_file(const Model& m, const char* name) {

@@ -1,5 +1,5 @@
 // The model state: every named scalar and fixed-capacity array of the simulator,
-// grouped by owner. It is created once, on the heap and zero-filled, before the
+// grouped by owner. It is created once, on the heap from zeroed pages, before the
 // deck is read, and every operation reaches it by reference; nothing is allocated
 // while the simulation runs. Names are those printed in the listing so they can
 // be grepped against it. Arrays are 1-based, first index fastest (see arrays.hpp).
@@ -8,6 +8,7 @@
 #include "records/text_file.hpp"
 #include "state/arrays.hpp"
 
+#include <cstddef>
 #include <memory>
 
 namespace tarnix {
@@ -378,6 +379,12 @@ struct Model {
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
 
+    // The state comes from the system as zeroed pages (calloc of a block this
+    // large maps fresh pages), so a page the run never writes is never touched:
+    // a small deck costs the memory it uses, not the capacities.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p) noexcept;
+
     RunControl run;
     Grid grid;
     Time time;
@@ -396,7 +403,7 @@ struct Model {
     Files io;
 };
 
-// A fresh, zero-filled model state on the heap.
+// A fresh model state on the heap, every member zero (or as its constructor makes it).
 std::unique_ptr<Model> make_model();
 
 // Path of the file `name` in the run's folder.
