@@ -6,6 +6,7 @@
 #include "driver/build_info.hpp"
 #include "driver/command_line.hpp"
 #include "driver/driver.hpp"
+#include "state/parallel.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -53,7 +54,7 @@ int print_help(const Request&) {
                 "  3  a result file cannot be written\n"
                 "Messages go to standard error; everything written before a stop stays.\n"
                 "\n"
-                "The run uses OMP_NUM_THREADS threads (all cores when unset); the files are the\n"
+                "The run uses OMP_NUM_THREADS threads (unset: the free cores); the files are the\n"
                 "same on any number. TARNIX_TIMING=1 prints the time of each phase.\n"
                 "The user's manual: %s\n",
                 tarnix::cli::options_help(program).c_str(), tarnix::manual_path());
@@ -81,6 +82,7 @@ int print_version(const Request&) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tarnix::apply_thread_defaults(argv);
     Request request;
     const std::string error =
         tarnix::cli::parse(program, {argv + 1, std::size_t(argc - 1)}, request);

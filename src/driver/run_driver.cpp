@@ -11,6 +11,7 @@
 #include "records/layout.hpp"
 #include "records/run_timing.hpp"
 #include "records/stop.hpp"
+#include "state/parallel.hpp"
 #include "transport/transport.hpp"
 #include "velocity/velocity.hpp"
 
@@ -115,6 +116,9 @@ void run_periods(Model& m, const Operations& ops) {
                         drv.KPSEL = kp;
                     }
                 }
+                // the threads of this step's sweeps, now that those of the last one
+                // have long been asleep (the files do not depend on the number)
+                follow_machine_load();
                 {
                     timing::Scope velocity(timing::Phase::Velocity);
                     ops.VELDSP(m, drv.KPSEL);

@@ -4,6 +4,10 @@
 #include <omp.h>
 #endif
 
+#include <sched.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 namespace tarnix {
@@ -48,6 +52,78 @@ void set_sweep_threads(int n) {
     omp_set_num_threads(n < 1 ? 1 : n);
 #else
     (void)n;
+#endif
+}
+
+namespace {
+
+bool is_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+}
+
+// Spin iterations of a waiting thread before it sleeps: some tens of
+// microseconds, about the time a sweep's threads take to meet at its end on a
+// quiet machine (the runtime's own default spins for milliseconds).
+constexpr const char* brief_spin = "1000";
+
+bool default_count = false; // OMP_NUM_THREADS unset: the count follows the machine
+
+// Processors the run may use: its CPU affinity.
+int allowed_processors() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
+    const int n = CPU_COUNT(&cpus);
+    return n < 1 ? 1 : n;
+}
+
+// Tasks running or ready to run on the whole machine just now, this process
+// included (the fourth field of /proc/loadavg, "running/total"); 0 if unknown.
+int runnable_tasks() {
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (f == nullptr) return 0;
+    double avg[3];
+    int running = 0, total = 0;
+    const int got =
+        std::fscanf(f, "%lf %lf %lf %d/%d", &avg[0], &avg[1], &avg[2], &running, &total);
+    std::fclose(f);
+    return got == 5 ? running : 0;
+}
+
+// The default number of threads: the allowed processors that other work is
+// not using just now. The other runnable tasks of the machine are taken to be
+// spread over all its processors, in proportion on the allowed ones. A sweep's
+// threads meet at its end, so a thread without a core of its own holds up all
+// the others: on a busy machine fewer threads finish sooner.
+int free_processors() {
+    const int allowed = allowed_processors();
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    const int others = runnable_tasks() - 1;
+    if (others <= 0 || online < 1) return allowed;
+    const long busy = (long(others) * allowed + online - 1) / online;
+    return busy >= allowed ? 1 : int(allowed - busy);
+}
+
+} // namespace
+
+void follow_machine_load() {
+#ifdef _OPENMP
+    if (default_count) omp_set_num_threads(free_processors());
+#endif
+}
+
+void apply_thread_defaults(char** argv) {
+#ifdef _OPENMP
+    default_count = !is_set("OMP_NUM_THREADS");
+    follow_machine_load();
+    if (is_set("OMP_WAIT_POLICY") || is_set("GOMP_SPINCOUNT")) return;
+    if (allowed_processors() < 2 || (!default_count && sweep_threads() < 2)) return; // no waits
+    if (setenv("GOMP_SPINCOUNT", brief_spin, 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    // not restarted (no /proc): the run goes on with the runtime's own wait
+#else
+    (void)argv;
 #endif
 }
 
