@@ -18,7 +18,11 @@ belong to the last observation time: they fill the member's last row and are
 left empty on its other rows.
 
 The chart (default RUNDIR/breakthrough.svg) draws the column named by --chart
-(default obs1_c1) against time, one curve per member.
+(default obs1_c1) against time, one curve per member. When at most three
+parameters vary, each sets one property of the curves (colour, dash, width) and
+the legend explains them by parameter; otherwise it lists the members. Every
+curve carries its member's name and values, which a browser shows under the
+pointer.
 
 Only members whose run ended with exit status 0 (recorded by run_member.sh) are
 collected; the others are named on standard error and make the exit status 1.
@@ -35,7 +39,8 @@ import tarnix_results as tr
 
 PALETTE = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e",
            "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"]
-DASHES = ["", "6 3", "2 2"]
+DASHES = ["", "7 4", "2 3", "9 3 2 3"]
+WIDTHS = [1.2, 2.6, 4.0]
 LEGEND_MAX = 30
 
 
@@ -209,6 +214,45 @@ def chart_column(chart, listing):
     return well, kind, number, number - 1 if kind == "c" else listing["nsol"] + number - 1
 
 
+def _number(text):
+    try:
+        return (0, float(text), text)
+    except ValueError:
+        return (1, 0.0, text)
+
+
+def curve_styles(params, rows):
+    """(colour, dash, width) of every member's curve, and the key that explains them.
+
+    When at most three parameters vary and their values fit the styles, each of
+    them sets one property of the curve: the one with the most values the colour,
+    the next the dash, the last the width, so that every member is told apart and
+    the key reads by parameter. Otherwise every member gets its own combination of
+    colour and dash, in table order, and the key lists the members."""
+    varying = []
+    for k, p in enumerate(params):
+        values = sorted({r[k + 1] for r in rows}, key=_number)
+        if len(values) > 1:
+            varying.append((len(values), k, p, values))
+    varying.sort(key=lambda v: (-v[0], v[1]))
+    kinds = [("colour", PALETTE), ("dash", DASHES), ("width", WIDTHS)]
+    if varying and len(varying) <= len(kinds) and all(n <= len(kinds[i][1]) for i, (n, _, _, _) in enumerate(varying)):
+        key = [(kinds[i][0], p, values) for i, (_, _, p, values) in enumerate(varying)]
+        styles = []
+        for r in rows:
+            chosen = [PALETTE[0], DASHES[0], WIDTHS[0]]
+            for i, (_, k, _, values) in enumerate(varying):
+                chosen[i] = kinds[i][1][values.index(r[k + 1])]
+            styles.append(tuple(chosen))
+        return styles, key
+    n = len(PALETTE)
+    return [(PALETTE[i % n], DASHES[(i // n) % len(DASHES)], WIDTHS[0]) for i in range(len(rows))], None
+
+
+def _stroke(colour, dash, width):
+    return 'stroke="%s" stroke-width="%g"%s' % (colour, width, ' stroke-dasharray="%s"' % dash if dash else "")
+
+
 def write_chart(path, chart, params, collected):
     left, top, pw, ph = 78.0, 64.0, 560.0, 330.0
     width, height = 960.0, 460.0
@@ -261,13 +305,12 @@ def write_chart(path, chart, params, collected):
     out.append('<text x="18" y="%.2f" text-anchor="middle" font-size="12" transform="rotate(-90 18 %.2f)">%s</text>'
                % (top + ph / 2, top + ph / 2, ylabel))
     out.append("</g>")
-    # curves, broken where a value cannot be read
-    for i, (row, pts) in enumerate(series):
-        style = 'fill="none" stroke="%s" stroke-width="1.3"' % PALETTE[i % len(PALETTE)]
-        dash = DASHES[(i // len(PALETTE)) % len(DASHES)]
-        if dash:
-            style += ' stroke-dasharray="%s"' % dash
-        out.append('<g class="member" id="%s">' % _esc(row[0]))
+    # curves, broken where a value cannot be read; a browser names the member under the pointer
+    styles, key = curve_styles(params, [row for row, _ in series])
+    labels = [row[0] + "  " + " ".join("%s=%s" % (p, v) for p, v in zip(params, row[1:])) for row, _ in series]
+    for (row, pts), st, label in zip(series, styles, labels):
+        style = 'fill="none" ' + _stroke(*st)
+        out.append('<g class="member" id="%s"><title>%s</title>' % (_esc(row[0]), _esc(label)))
         run = []
         for x, y in pts + [(None, None)]:
             if x is None or y is None:
@@ -278,18 +321,34 @@ def write_chart(path, chart, params, collected):
             else:
                 run.append((x, y))
         out.append("</g>")
-    # legend
+    # legend: by parameter when the curves are styled by parameter, else by member
     lx, ly = left + pw + 24, top + 4
     out.append('<g font-size="10">')
-    for i, (row, _) in enumerate(series[:LEGEND_MAX]):
-        y = ly + 11 * i
-        dash = DASHES[(i // len(PALETTE)) % len(DASHES)]
-        out.append('<line x1="%.2f" y1="%.2f" x2="%.2f" y2="%.2f" stroke="%s" stroke-width="1.6"%s/>'
-                   % (lx, y, lx + 18, y, PALETTE[i % len(PALETTE)],
-                      ' stroke-dasharray="%s"' % dash if dash else ""))
-        label = row[0] + "  " + " ".join("%s=%s" % (p, v) for p, v in zip(params, row[1:]))
-        out.append('<text x="%.2f" y="%.2f" dominant-baseline="middle">%s</text>' % (lx + 24, y, _esc(label)))
-    if len(series) > LEGEND_MAX:
+
+    def sample(y, st, text):
+        out.append('<line x1="%.2f" y1="%.2f" x2="%.2f" y2="%.2f" %s/>' % (lx, y, lx + 24, y, _stroke(*st)))
+        out.append('<text x="%.2f" y="%.2f" dominant-baseline="middle">%s</text>' % (lx + 30, y, _esc(text)))
+
+    if key is not None:
+        y = ly
+        for kind, p, values in key:
+            out.append('<text x="%.2f" y="%.2f" font-weight="bold" dominant-baseline="middle">%s</text>'
+                       % (lx, y, _esc("%s (%s)" % (p, kind))))
+            y += 13
+            for i, v in enumerate(values):
+                if kind == "colour":
+                    st = (PALETTE[i], DASHES[0], 1.6)
+                elif kind == "dash":
+                    st = ("#000000", DASHES[i], WIDTHS[0])
+                else:
+                    st = ("#000000", DASHES[0], WIDTHS[i])
+                sample(y, st, v)
+                y += 13
+            y += 6
+    else:
+        for i, (st, label) in enumerate(zip(styles[:LEGEND_MAX], labels)):
+            sample(ly + 11 * i, st, label)
+    if key is None and len(series) > LEGEND_MAX:
         out.append('<text x="%.2f" y="%.2f">%s</text>'
                    % (lx + 24, ly + 11 * LEGEND_MAX + 4, _esc("... and %d more" % (len(series) - LEGEND_MAX))))
     out.append("</g>")

@@ -37,6 +37,10 @@ PARAMETERS = [
     ("umax1", 1.0e-5, 1.0e-7, 1.0e-4),
 ]
 
+# NOPTMAX (10, first on the ninth line) bounds the iterations of pestpp-glm and
+# pestpp-ies alike. An agent waits panther_poll_interval seconds (1 by default)
+# after every run before it asks for the next; a run of the deck takes a tenth of
+# that, so the agents are told not to wait.
 CONTROL = """\
 pcf
 * control data
@@ -62,6 +66,7 @@ sweep relative 0.01 0.0 switch 2.0 parabolic
 input.tpl input.dat
 {files}
 ++ies_num_reals(30)
+++panther_poll_interval(0)
 """
 
 

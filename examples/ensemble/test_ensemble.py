@@ -358,8 +358,28 @@ class MemberRuns(unittest.TestCase):
         groups = [g for g in root.iter("{http://www.w3.org/2000/svg}g") if g.get("class") == "member"]
         self.assertEqual([g.get("id") for g in groups], [n for n, _ in table])
         self.assertTrue(all(len(list(g)) >= 1 for g in groups))
+        # every member's curve has a style of its own
+        line = "{http://www.w3.org/2000/svg}polyline"
+        styles = {frozenset((k, v) for k, v in next(g.iter(line)).attrib.items() if k != "points")
+                  for g in groups}
+        self.assertEqual(len(styles), len(table))
         title = next(root.iter("{http://www.w3.org/2000/svg}text")).text
         self.assertEqual(title, "Observation well 2 (column 20, row 2): solute 1, 24 members")
+
+    def test_chart_styles_tell_every_member_apart(self):
+        # more parameters vary than a curve has properties: one style per member
+        rows = [["m%02d" % i, str(i % 2), str(i % 3), str(i % 4), str(i)] for i in range(40)]
+        styles, key = collect.curve_styles(["a", "b", "c", "d"], rows)
+        self.assertIsNone(key)
+        self.assertEqual(len(set(styles)), 40)
+        # three parameters: colour, dash and width each follow one parameter
+        rows = [["m%d" % i, a, b, c] for i, (a, b, c) in enumerate(
+            (a, b, c) for a in ("1", "2") for b in ("0.5", "5", "50") for c in ("x", "y", "z", "w"))]
+        styles, key = collect.curve_styles(["p", "q", "r"], rows)
+        self.assertEqual([(kind, p) for kind, p, _ in key], [("colour", "r"), ("dash", "q"), ("width", "p")])
+        self.assertEqual(key[1][2], ["0.5", "5", "50"])
+        self.assertEqual(len(set(styles)), 24)
+        self.assertEqual({s[1] for s, r in zip(styles, rows) if r[2] == "5"}, {collect.DASHES[1]})
 
     def test_collector_skips_members_that_did_not_finish(self):
         run = os.path.join(self.run_dir, "..", "partial")
