@@ -234,7 +234,7 @@ void degrade_subgrid(Model& m, MonodLaw law, double TIMV, const SoluteReal& CAVG
     check_biodegradation_indices(bio, nsol, npop);
 
     // cells are independent of one another
-    [[maybe_unused]] const int threads = threads_for(grid.NMX * grid.NMY);
+    [[maybe_unused]] const int threads = threads_for_cells(grid.NMX * grid.NMY);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
     for (int jj = 1; jj <= grid.NMY; ++jj) {
         BioCell cell;

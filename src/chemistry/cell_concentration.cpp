@@ -35,7 +35,7 @@ constexpr double strong_leakance = 0.09;
 // sums whose value depends on the order of their terms are formed afterwards in
 // one thread, in the order of the cells: columns ii outer, rows jj inner.
 [[maybe_unused]] int cell_threads(const Grid& g) {
-    return threads_for(g.NMX * g.NMY);
+    return threads_for_cells(g.NMX * g.NMY);
 }
 
 // Reports the void cells of set kp and asks for its regeneration when there are

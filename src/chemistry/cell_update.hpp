@@ -61,10 +61,13 @@ void balance_sums(Model& m, const SoluteMove& v);
 // particle down in proportion while the cell keeps some solute, else is subtracted.
 inline double particle_concentration_after(double PC, double D, double R, double conc,
                                            bool source_cell) {
-    if (source_cell) return conc;
-    if (D >= 0.0) return PC + D;
-    if (conc > 0.0 && R >= -1.0) return PC * (1.0 + R);
-    return PC + D;
+    // both candidates are formed and one is chosen: which one applies follows no
+    // pattern the processor could guess from one particle to the next
+    const double added = PC + D;
+    const double scaled = PC * (1.0 + R);
+    const bool scale = !(D >= 0.0) && conc > 0.0 && R >= -1.0;
+    const double moved = scale ? scaled : added;
+    return source_cell ? conc : moved;
 }
 
 } // namespace tarnix

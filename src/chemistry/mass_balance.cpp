@@ -68,7 +68,7 @@ void step_cell_factors(Model& m) {
         const double DECAY = set.DECAY(kp);
         const int NS1 = first_solute(m, kp);
         for (int ks = NS1; ks < NS1 + set_solutes(m, kp); ++ks) {
-            [[maybe_unused]] const int threads = threads_for(grid.NMX * grid.NMY);
+            [[maybe_unused]] const int threads = threads_for_cells(grid.NMX * grid.NMY);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
             for (int jj = 1; jj <= grid.NMY; ++jj) {
                 for (int ii = 1; ii <= grid.NMX; ++ii) {
@@ -245,7 +245,7 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
     const auto& g = m.grid;
     const BalanceCells bc = balance_cells(m, v);
     // each cell's share on any number of threads, then the sums in cell order
-    [[maybe_unused]] const int threads = threads_for(g.NMX * g.NMY);
+    [[maybe_unused]] const int threads = threads_for_cells(g.NMX * g.NMY);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
     for (int jj = 1; jj <= g.NMY; ++jj)
         for (int ii = 1; ii <= g.NMX; ++ii) {

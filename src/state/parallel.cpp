@@ -39,6 +39,10 @@ int threads_for(long items) {
     return per < 1 ? 1 : (per < most ? int(per) : most);
 }
 
+int threads_for_cells(long cells) {
+    return threads_for(4 * cells);
+}
+
 int sweep_threads() {
 #ifdef _OPENMP
     return omp_get_max_threads();

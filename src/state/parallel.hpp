@@ -21,6 +21,10 @@ int sweep_threads();
 // Threads for a sweep over `items` cells or particles: at most sweep_threads(),
 // and each with at least parallel_min_items() items (1 for a smaller sweep).
 int threads_for(long items);
+// Threads for a sweep over `cells` cells: a cell's update costs some times the
+// move of a particle (every solute, dispersion from its neighbours, the mass
+// balance), so each thread takes at least a quarter of parallel_min_items() cells.
+int threads_for_cells(long cells);
 void set_sweep_threads(int n);
 
 // The program's defaults for what the user left open, applied first thing in

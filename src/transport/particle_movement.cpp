@@ -55,7 +55,7 @@ void prepare_cell_tables(Model& m) {
     const auto& g = m.grid;
     const int NMX = std::min(g.NMX, NMXMAX), NMY = std::min(g.NMY, NMYMAX);
     // cells are independent of one another
-    [[maybe_unused]] const int threads = threads_for(NMX * NMY);
+    [[maybe_unused]] const int threads = threads_for_cells(NMX * NMY);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
     for (int jj = 1; jj <= NMY; ++jj) {
         for (int ii = 1; ii <= NMX; ++ii) {
