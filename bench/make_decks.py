@@ -474,6 +474,21 @@ def cover_one_row(NPTPND, full):
         wt=100.0, conc=[0.0, 2.0], obs=[(20, 2)])
 
 
+def startup_strip():
+    """The smallest deck of a sweep: a 20 x 3 strip, one row between an injection
+    and a withdrawal well, one solute, a few moves; it measures what a run costs
+    before and after the work itself (start-up, memory)."""
+    NX, NY = 20, 3
+    sets = [dict(IREACT=0, nconc=1, IMMOB=0, reaction=None)]
+    return Deck(
+        title="STARTUP: A 20 X 3 STRIP", NTIM=2, NPMP=1, NX=NX, NY=NY, NPMAX=200, NPNT=1,
+        NITP=10, ITMAX=300, NPTPND=4, NPNTMV=0, sets=sets, PINT=0.2, TOL=0.0001, POROS=0.25,
+        BETA=3.0, S=0.0, XDEL=10.0, YDEL=10.0, DLTRAT=0.3, CELDIS=0.5,
+        wells=[(3, 2, -0.0004, [25.0]), (18, 2, 0.0004, [0])], trans=0.003, thick=10.0,
+        nodeid=lambda i, j: 1 if i == 2 and j == 2 else 0,
+        codes=[(1, 0.001, [10.0], 0.0, 0)], wt=100.0, conc=[0.0], obs=[(10, 2)])
+
+
 def cover_single_particle():
     """One particle per node, multiplicative Monod kinetics with two
     populations, and recharge carrying the solutes."""
@@ -518,6 +533,8 @@ DECKS = {
     "bench/decks/check/own-one-row-16/input.dat": lambda: cover_one_row(16, False),
     "bench/decks/check/own-one-row-4/input.dat": lambda: cover_one_row(4, False),
     "bench/decks/check/own-single-particle/input.dat": cover_single_particle,
+    # outside bench/decks: a figure of start-up cost, not a check of results
+    "bench/startup/strip-20x3/input.dat": startup_strip,
 }
 
 

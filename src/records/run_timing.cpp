@@ -51,6 +51,16 @@ void report(std::FILE* f) {
     for (int k = 0; k < nphases; ++k)
         std::fprintf(f, "tarnix timing: %-12s %9.3f s %6.1f %%\n", names[k], spent[k],
                      wall > 0 ? 100.0 * spent[k] / wall : 0.0);
+    // the peak of this program's own pages (VmHWM): unlike the resource usage the
+    // parent sees, it does not count what the parent held before it started us
+    if (std::FILE* st = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long kb = -1;
+        while (std::fgets(line, sizeof line, st))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+        std::fclose(st);
+        if (kb >= 0) std::fprintf(f, "tarnix timing: resident memory peak %.1f MB\n", kb / 1024.0);
+    }
 }
 
 } // namespace tarnix::timing
