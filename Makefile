@@ -29,7 +29,7 @@ run: programs
 	@echo "listing:      run/$(EXAMPLE)/tarnix.out"
 	@echo "result files: run/$(EXAMPLE)/bio*.out"
 	@echo "pictures:     run/$(EXAMPLE)/pictures/index.html"
-	@echo "ParaView:     run/$(EXAMPLE)/vtk/*.vti"
+	@echo "ParaView:     run/$(EXAMPLE)/vtk/*.vti, vtk/*.pvd (every print point)"
 
 # Says what is missing when the tests are not configured; a GoogleTest installed
 # since the last configuration is looked for again.

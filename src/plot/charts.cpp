@@ -72,6 +72,22 @@ void draw_value_axis(SvgWriter& svg, const Axis& a, bool right, const std::strin
     svg.close();
 }
 
+// The distinct units of series first..first+n-1 (1-based within their kind), in order.
+std::string units_of(const RunNames& names, bool solutes, int n) {
+    std::vector<std::string> units;
+    for (int k = 1; k <= n; ++k) {
+        std::string u = solutes ? names.solute_units(k) : names.population_units(k);
+        if (std::find(units.begin(), units.end(), u) == units.end()) units.push_back(u);
+    }
+    std::string out;
+    for (const auto& u : units) out += (out.empty() ? "" : ", ") + u;
+    return out;
+}
+
+std::string series_name(const RunNames& names, int nsol, int k) {
+    return k < nsol ? names.solute_name(k + 1) : names.population_name(k - nsol + 1);
+}
+
 std::string days_label(double d) {
     char b[64];
     std::snprintf(b, sizeof b, "%.6g", d);
@@ -89,10 +105,14 @@ std::string breakthrough_svg(const RunGeometry& g, const ObsSeries& s) {
     std::string where = "column " + std::to_string(s.ix) + ", row " + std::to_string(s.iy);
     SvgWriter svg(width, height, heading + " (" + where + "): " + g.title);
 
+    // times in the run's time unit (days unless the side file says otherwise)
+    const RunNames& names = g.names;
+    const double per = names.days_per_time_unit;
+    auto when = [per](const ObsRecord& r) { return r.days / per; };
     double t0 = 0, t1 = 0;
     for (const auto& r : s.records) {
-        t0 = std::min(t0, r.days);
-        t1 = std::max(t1, r.days);
+        t0 = std::min(t0, when(r));
+        t1 = std::max(t1, when(r));
     }
     Axis xa = make_axis(t0, t1, 6);
     Axis ya = value_axis(s, 0, nsol);
@@ -102,8 +122,8 @@ std::string breakthrough_svg(const RunGeometry& g, const ObsSeries& s) {
              attr("font-size", "16") + attr("font-weight", "bold"));
     std::string sub = std::to_string(s.records.size()) + " records";
     if (!s.records.empty())
-        sub += " from " + days_label(s.records.front().days) + " to " +
-               days_label(s.records.back().days) + " days";
+        sub += " from " + days_label(when(s.records.front())) + " to " +
+               days_label(when(s.records.back())) + " " + names.time_unit;
     bool outside = !g.in_subgrid(s.ix, s.iy);
     if (outside) sub += "; the well lies outside the transport subgrid, so its records carry zeros";
     svg.text(left, 42, sub, attr("font-size", "12") + attr("fill", "#404040"));
@@ -131,23 +151,25 @@ std::string breakthrough_svg(const RunGeometry& g, const ObsSeries& s) {
         svg.text(x, top + plot_h + 18, tick_label(t, xa.step),
                  attr("class", "tick") + attr("text-anchor", "middle"));
     }
-    svg.text(left + plot_w / 2, top + plot_h + 38, "time (days)",
+    svg.text(left + plot_w / 2, top + plot_h + 38, "time (" + names.time_unit + ")",
              attr("class", "axis-title") + attr("text-anchor", "middle"));
     svg.close();
-    if (nsol > 0) draw_value_axis(svg, ya, false, "concentration (mg/L)");
-    if (npop > 0) draw_value_axis(svg, ba, /*right=*/nsol > 0, "biomass (mg/L)");
+    if (nsol > 0)
+        draw_value_axis(svg, ya, false, "concentration (" + units_of(names, true, nsol) + ")");
+    if (npop > 0)
+        draw_value_axis(svg, ba, /*right=*/nsol > 0,
+                        "biomass (" + units_of(names, false, npop) + ")");
 
     // one line per solute and population, the points exactly the file's records
     for (int k = 0; k < nseries; ++k) {
         const bool solute = k < nsol;
         const Axis& a = solute ? ya : ba;
         const char* colour = solute ? solute_colours[k % 5] : population_colours[(k - nsol) % 2];
-        std::string name = solute ? "solute " + std::to_string(k + 1)
-                                  : "population " + std::to_string(k - nsol + 1);
+        std::string name = series_name(names, nsol, k);
         std::string points;
         for (const auto& r : s.records) {
             if (!points.empty()) points += ' ';
-            points += px(x_of(xa, r.days)) + "," + px(y_of(a, r.values[k]));
+            points += px(x_of(xa, when(r))) + "," + px(y_of(a, r.values[k]));
         }
         svg.element("polyline", attr("class", "curve") + attr("data-series", name) +
                                     attr("data-axis", solute || nsol == 0 ? "left" : "right") +
@@ -157,7 +179,7 @@ std::string breakthrough_svg(const RunGeometry& g, const ObsSeries& s) {
         if (s.records.size() <= max_markers) {
             svg.open("g", attr("class", "markers") + attr("fill", colour));
             for (const auto& r : s.records)
-                svg.element("circle", attr("cx", x_of(xa, r.days)) +
+                svg.element("circle", attr("cx", x_of(xa, when(r))) +
                                           attr("cy", y_of(a, r.values[k])) + attr("r", "2.5"));
             svg.close();
         }
@@ -174,9 +196,8 @@ std::string breakthrough_svg(const RunGeometry& g, const ObsSeries& s) {
         svg.element("line", attr("x1", x) + attr("y1", y) + attr("x2", x + 24) + attr("y2", y) +
                                 attr("stroke", colour) + attr("stroke-width", "2") +
                                 (solute ? std::string() : attr("stroke-dasharray", "7 3")));
-        std::string label = solute ? "solute " + std::to_string(k + 1)
-                                   : "population " + std::to_string(k - nsol + 1) +
-                                         (nsol > 0 ? " (right axis)" : "");
+        std::string label =
+            series_name(names, nsol, k) + (!solute && nsol > 0 ? " (right axis)" : "");
         svg.text(x + 30, y, label, attr("dominant-baseline", "middle"));
     }
     svg.close();

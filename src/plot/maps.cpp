@@ -136,7 +136,7 @@ void draw_cells(SvgWriter& svg, const Frame& f, const RunGeometry& g, const Grid
 }
 
 // Distance axes below and left of the map, in the deck's length unit.
-void draw_axes(SvgWriter& svg, const Frame& f) {
+void draw_axes(SvgWriter& svg, const Frame& f, const RunNames& names) {
     double lx = f.w / f.s, ly = f.h / f.s;
     svg.open("g", attr("class", "x-axis") + attr("font-size", "11"));
     double sx = nice_step(lx, 6);
@@ -146,7 +146,8 @@ void draw_axes(SvgWriter& svg, const Frame& f) {
                                 attr("y2", f.top + f.h + 5) + attr("stroke", "#000000"));
         svg.text(x, f.top + f.h + 17, tick_label(d, sx), attr("text-anchor", "middle"));
     }
-    svg.text(f.left + f.w / 2, f.top + f.h + 34, "x (L)", attr("text-anchor", "middle"));
+    svg.text(f.left + f.w / 2, f.top + f.h + 34, names.length_label("x"),
+             attr("text-anchor", "middle"));
     svg.close();
     svg.open("g", attr("class", "y-axis") + attr("font-size", "11"));
     double sy = nice_step(ly, 6);
@@ -158,7 +159,7 @@ void draw_axes(SvgWriter& svg, const Frame& f) {
                  attr("text-anchor", "end") + attr("dominant-baseline", "middle"));
     }
     double yc = f.top + f.h / 2;
-    svg.text(24, yc, "y (L) from the upper edge",
+    svg.text(24, yc, names.length_label("y from the upper edge"),
              attr("text-anchor", "middle") + attr("transform", "rotate(-90 24 " + px(yc) + ")"));
     svg.close();
 }
@@ -324,7 +325,7 @@ std::string format_length(double d) {
 
 std::string grid_words(const RunGeometry& g, int nx, int ny) {
     return std::to_string(nx) + " \u00d7 " + std::to_string(ny) + " cells of " +
-           format_length(g.XDEL) + " \u00d7 " + format_length(g.YDEL) + " L";
+           format_length(g.XDEL) + " \u00d7 " + format_length(g.YDEL) + g.names.length_suffix();
 }
 
 // Contour lines of the heads with a label on each level, over a white halo so they
@@ -426,7 +427,7 @@ std::string head_map_svg(const RunGeometry& g, const GridValues& heads) {
     std::string sub = "Primary grid, " + grid_words(g, heads.nx, heads.ny);
     if (any && hi > lo) {
         draw_contours(svg, f, g, heads, lo, hi, interval);
-        sub += "; contour interval " + tick_label(interval, interval) + " L";
+        sub += "; contour interval " + tick_label(interval, interval) + g.names.length_suffix();
     }
     if (g.NMX < g.NX || g.NMY < g.NY) {
         // the transport subgrid, where the concentration maps are drawn
@@ -439,8 +440,8 @@ std::string head_map_svg(const RunGeometry& g, const GridValues& heads) {
     LegendUse used;
     used.inactive = any_inactive(g, f);
     draw_wells(svg, f, g, used);
-    draw_axes(svg, f);
-    draw_colour_scale(svg, f, scale_height(f), "head (L)", head_ramp, any, scale);
+    draw_axes(svg, f, g.names);
+    draw_colour_scale(svg, f, scale_height(f), g.names.length_label("head"), head_ramp, any, scale);
     draw_title(svg, "Final heads", sub);
     draw_legend(svg, f.left, f.top + std::max(f.h, scale_height(f)) + axis_h + 6, used);
     return svg.finish();
@@ -452,8 +453,9 @@ std::string subgrid_map_svg(const RunGeometry& g, const GridValues& values, MapK
     bool any = active_range(g, values, g.IX1, g.IY1, lo, hi);
     const bool conc = kind == MapKind::Concentration;
     const ColourRamp& ramp = conc ? concentration_ramp : biomass_ramp;
-    std::string heading = conc ? "Final concentration of solute " + std::to_string(k)
-                               : "Final microbial mass of population " + std::to_string(k);
+    const RunNames& names = g.names;
+    std::string heading = conc ? "Final concentration of " + names.solute_name(k)
+                               : "Final microbial mass of " + names.population_name(k);
     SvgWriter svg(picture_width(f), picture_height(f), heading + ": " + g.title);
     define_symbols(svg, ramp);
     // concentrations are shown on a linear scale, as plumes are read; microbial mass,
@@ -464,8 +466,10 @@ std::string subgrid_map_svg(const RunGeometry& g, const GridValues& values, MapK
     LegendUse used;
     used.inactive = any_inactive(g, f);
     draw_wells(svg, f, g, used);
-    draw_axes(svg, f);
-    draw_colour_scale(svg, f, scale_height(f), conc ? "concentration (mg/L)" : "biomass (mg/L)",
+    draw_axes(svg, f, g.names);
+    draw_colour_scale(svg, f, scale_height(f),
+                      conc ? "concentration (" + names.solute_units(k) + ")"
+                           : "biomass (" + names.population_units(k) + ")",
                       ramp, any, scale);
     std::string sub = "Transport subgrid, " + grid_words(g, values.nx, values.ny) + " (columns " +
                       std::to_string(g.IX1) + "\u2013" + std::to_string(g.IX1 + values.nx - 1) +

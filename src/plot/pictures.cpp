@@ -24,15 +24,15 @@ std::vector<Picture> make_pictures(const RunResults& run) {
         int ks = int(k) + 1;
         pics.push_back(
             {"Concentrations", "solute-" + std::to_string(ks) + ".svg",
-             "Final concentration of solute " + std::to_string(ks) + " on the transport subgrid.",
+             "Final concentration of " + g.names.solute_name(ks) + " on the transport subgrid.",
              subgrid_map_svg(g, run.conc[k], MapKind::Concentration, ks)});
     }
     for (std::size_t k = 0; k < run.biomass.size(); ++k) {
         int p = int(k) + 1;
-        pics.push_back({"Microbial mass", "population-" + std::to_string(p) + ".svg",
-                        "Final microbial mass of population " + std::to_string(p) +
-                            " on the transport subgrid.",
-                        subgrid_map_svg(g, run.biomass[k], MapKind::Biomass, p)});
+        pics.push_back(
+            {"Microbial mass", "population-" + std::to_string(p) + ".svg",
+             "Final microbial mass of " + g.names.population_name(p) + " on the transport subgrid.",
+             subgrid_map_svg(g, run.biomass[k], MapKind::Biomass, p)});
     }
     for (const auto& s : run.obs)
         pics.push_back({"Breakthrough curves", "well-" + std::to_string(s.well) + ".svg",

@@ -76,6 +76,7 @@ RunGeometry geometry_from_model(const Model& m) {
         g.obs.push_back({k, m.obs.IXOBS(k), m.obs.IYOBS(k)});
     note_wells(m, g);
     g.final_time = m.time.SUMT;
+    g.names = default_names(g.nsol, g.npop);
     return g;
 }
 
@@ -103,6 +104,8 @@ RunGeometry read_run_geometry(const std::string& dir) {
     }
     replay_target = nullptr;
     g.final_time = m.time.SUMT;
+    g.names = read_run_names(dir.empty() ? std::string(names_file) : dir + "/" + names_file, g.nsol,
+                             g.npop);
     return g;
 }
 

@@ -5,6 +5,7 @@
 // the simulator's own deck reader, so the pictures see the deck as the run did.
 #pragma once
 
+#include "plot/run_names.hpp"
 #include "state/model.hpp"
 
 #include <string>
@@ -34,6 +35,7 @@ struct RunGeometry {
     int nsol = 0, npop = 0;
     int NPMP = 0;
     double final_time = 0; // SUMT at the end of the run (s)
+    RunNames names;        // solute and population names, units
 
     bool is_active(int i, int j) const {
         return i >= 1 && i <= NX && j >= 1 && j <= NY &&
@@ -51,8 +53,9 @@ RunGeometry geometry_from_model(const Model& m);
 // Reads input.dat in the folder `dir` ("" for the working directory) with the deck
 // reader, replays the pumping periods' time steps as the run driver takes them
 // (reading every period's redefinition records, solving nothing) and returns the
-// geometry with the wells of every period and the final simulated time. Throws
-// Stop as the simulator would for a deck it cannot read.
+// geometry with the wells of every period, the final simulated time and the names
+// of the side file beside it. Throws Stop as the simulator would for a deck it
+// cannot read, and for a side file it cannot read.
 RunGeometry read_run_geometry(const std::string& dir);
 
 } // namespace tarnix::plot

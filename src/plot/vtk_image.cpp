@@ -1,6 +1,7 @@
 // VTK XML image data of the final heads, concentrations and microbial masses.
 #include "plot/vtk_image.hpp"
 
+#include "plot/listing_maps.hpp"
 #include "plot/svg.hpp"
 #include "records/stop.hpp"
 
@@ -65,8 +66,10 @@ std::vector<double> cell_values(const RunGeometry& g, const Image& im, const Gri
     return out;
 }
 
-std::string image_document(const RunGeometry& g, const Image& im,
-                           const std::vector<std::pair<std::string, std::vector<double>>>& arrays) {
+using Arrays = std::vector<std::pair<std::string, std::vector<double>>>;
+
+std::string image_document(const RunGeometry& g, const Image& im, const Arrays& arrays,
+                           double time) {
     double dx = g.XDEL, dy = g.YDEL;
     // x grows with the column; y grows upwards, so row 1 lies at the top
     double ox = (im.i0 - 1) * dx;
@@ -80,7 +83,7 @@ std::string image_document(const RunGeometry& g, const Image& im,
            " 0\" Spacing=\"" + real17(dx) + " " + real17(dy) + " 1\">\n";
     out += "    <FieldData>\n      <DataArray type=\"Float64\" Name=\"TimeValue\" "
            "NumberOfTuples=\"1\" format=\"ascii\">" +
-           real17(g.final_time) + "</DataArray>\n    </FieldData>\n";
+           real17(time) + "</DataArray>\n    </FieldData>\n";
     out += "    <Piece Extent=\"" + extent + "\">\n";
     out += "      <PointData>\n      </PointData>\n";
     out += "      <CellData" + (arrays.empty() ? std::string() : attr("Scalars", arrays[0].first)) +
@@ -132,21 +135,42 @@ std::string base64(const unsigned char* data, std::size_t n) {
 }
 
 std::string heads_vti(const RunGeometry& g, const GridValues& heads) {
+    return heads_vti(g, heads, g.final_time);
+}
+
+std::string heads_vti(const RunGeometry& g, const GridValues& heads, double time) {
     Image im{1, 1, heads.nx, heads.ny};
-    return image_document(g, im, {{"head", cell_values(g, im, heads)}});
+    return image_document(g, im, {{"head", cell_values(g, im, heads)}}, time);
 }
 
 std::string transport_vti(const RunGeometry& g, const std::vector<GridValues>& conc,
                           const std::vector<GridValues>& biomass) {
+    return transport_vti(g, conc, biomass, g.final_time);
+}
+
+std::string transport_vti(const RunGeometry& g, const std::vector<GridValues>& conc,
+                          const std::vector<GridValues>& biomass, double time) {
     Image im{g.IX1, g.IY1, g.NMX, g.NMY};
-    std::vector<std::pair<std::string, std::vector<double>>> arrays;
+    Arrays arrays;
     for (std::size_t k = 0; k < conc.size(); ++k)
         arrays.push_back(
             {std::string(1, 'C') + std::to_string(k + 1), cell_values(g, im, conc[k])});
     for (std::size_t k = 0; k < biomass.size(); ++k)
         arrays.push_back(
             {std::string(1, 'X') + std::to_string(k + 1), cell_values(g, im, biomass[k])});
-    return image_document(g, im, arrays);
+    return image_document(g, im, arrays, time);
+}
+
+std::string collection_pvd(const std::vector<std::pair<double, std::string>>& datasets) {
+    std::string out = "<?xml version=\"1.0\"?>\n";
+    out += "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"";
+    out += std::endian::native == std::endian::little ? "LittleEndian" : "BigEndian";
+    out += "\">\n  <Collection>\n";
+    for (const auto& [time, file] : datasets)
+        out += "    <DataSet" + attr("timestep", real17(time)) + " group=\"\" part=\"0\"" +
+               attr("file", file) + "/>\n";
+    out += "  </Collection>\n</VTKFile>\n";
+    return out;
 }
 
 std::vector<std::string> write_vtk_files(const std::string& dir, const std::string& out_dir) {
@@ -162,6 +186,43 @@ std::vector<std::string> write_vtk_files(const std::string& dir, const std::stri
         std::string transport = in_folder(out_dir, "transport.vti");
         write_file(transport, "transport.vti", transport_vti(run.geometry, run.conc, run.biomass));
         written.push_back(transport);
+    }
+    // every print point of the listing, one collection for the heads and one for
+    // the transport subgrid, for the time controls of a viewer
+    // (a folder kept without its listing has only the final state)
+    const RunGeometry& g = run.geometry;
+    const std::string listing = in_folder(dir, "tarnix.out");
+    if (!std::filesystem::exists(listing, ec)) return written;
+    ListingMaps maps = read_listing_maps(listing, g.NX, g.NY, g.NMX, g.NMY, g.nsol, g.npop);
+    std::string series = in_folder(out_dir, "series");
+    std::filesystem::create_directories(series, ec);
+    if (ec) throw Stop(Status::Output, "cannot create the folder " + series + ": " + ec.message());
+    auto numbered = [](const char* stem, std::size_t k) {
+        char b[64];
+        std::snprintf(b, sizeof b, "series/%s-%04zu.vti", stem, k + 1);
+        return std::string(b);
+    };
+    std::vector<std::pair<double, std::string>> heads_list, transport_list;
+    for (std::size_t k = 0; k < maps.heads.size(); ++k) {
+        std::string file = numbered("heads", k);
+        write_file(in_folder(out_dir, file), file,
+                   heads_vti(g, maps.heads[k].heads, maps.heads[k].seconds));
+        heads_list.push_back({maps.heads[k].seconds, file});
+    }
+    std::string heads_pvd = in_folder(out_dir, "heads.pvd");
+    write_file(heads_pvd, "heads.pvd", collection_pvd(heads_list));
+    written.push_back(heads_pvd);
+    if (g.nsol + g.npop > 0) {
+        for (std::size_t k = 0; k < maps.conc.size(); ++k) {
+            const ListingConcentrations& c = maps.conc[k];
+            std::string file = numbered("transport", k);
+            write_file(in_folder(out_dir, file), file,
+                       transport_vti(g, c.conc, c.biomass, c.seconds));
+            transport_list.push_back({c.seconds, file});
+        }
+        std::string transport_pvd = in_folder(out_dir, "transport.pvd");
+        write_file(transport_pvd, "transport.pvd", collection_pvd(transport_list));
+        written.push_back(transport_pvd);
     }
     return written;
 }

@@ -16,13 +16,23 @@ namespace tarnix::plot {
 // Standard base64 with padding.
 std::string base64(const unsigned char* data, std::size_t n);
 
+// The final state (TimeValue the final time), or a print point at `time` (s).
 std::string heads_vti(const RunGeometry& g, const GridValues& heads);
+std::string heads_vti(const RunGeometry& g, const GridValues& heads, double time);
 std::string transport_vti(const RunGeometry& g, const std::vector<GridValues>& conc,
                           const std::vector<GridValues>& biomass);
+std::string transport_vti(const RunGeometry& g, const std::vector<GridValues>& conc,
+                          const std::vector<GridValues>& biomass, double time);
+
+// A ParaView collection (.pvd) of the files given with their times (s), paths
+// relative to the collection.
+std::string collection_pvd(const std::vector<std::pair<double, std::string>>& datasets);
 
 // Reads the run in `dir` and writes heads.vti and, when the run has solutes or
-// populations, transport.vti into `out_dir` (created when missing). Returns the
-// paths written.
+// populations, transport.vti into `out_dir` (created when missing); then, from the
+// maps of the listing (when tarnix.out is there), heads.pvd and transport.pvd, collections of the grids of
+// every print point (series/heads-0001.vti ..., series/transport-0001.vti ...).
+// Returns the paths written, the single files of the series left out.
 std::vector<std::string> write_vtk_files(const std::string& dir, const std::string& out_dir);
 
 } // namespace tarnix::plot

@@ -56,6 +56,7 @@ plot::RunGeometry small_geometry() {
     g.obs = {{1, 3, 3}, {2, 6, 4}};
     g.nsol = 2;
     g.npop = 1;
+    g.names = plot::default_names(g.nsol, g.npop);
     g.NPMP = 2;
     g.final_time = 2 * 31557600.0;
     return g;
