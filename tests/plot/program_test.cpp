@@ -59,7 +59,7 @@ TEST(PlotPrograms, MessagesNameTheFolder) {
     EXPECT_EQ(plot.out, dir.path() + "/pictures/index.html\n");
     const auto vtk = test::run_program(test::built_program("tarnix-vtk"), {}, dir.path());
     EXPECT_EQ(vtk.status, 0) << vtk.err;
-    EXPECT_EQ(vtk.out, "vtk/heads.vti\nvtk/transport.vti\n");
+    EXPECT_EQ(vtk.out, "vtk/heads.vti\nvtk/transport.vti\nvtk/heads.pvd\nvtk/transport.pvd\n");
 }
 
 } // namespace
