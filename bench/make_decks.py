@@ -185,9 +185,9 @@ def ring(NX, NY, i, j):
 # problem on a grid this size makes the solver's iteration diverge).
 # ---------------------------------------------------------------------------
 
-def full_capacity():
+def full_capacity(sub=(6, 1, 215, 100), NTIM=30,
+                  title="FULL-CAPACITY WHOLE-RUN DECK: 220 X 100, 3 SETS, 5 SOLUTES, 2 POPULATIONS"):
     NX, NY = 220, 100
-    sub = (6, 1, 215, 100)
 
     def wt(i, j):
         # regional gradient of 1 m per km from west to east
@@ -241,8 +241,7 @@ def full_capacity():
         dict(IREACT=3, nconc=1, IMMOB=0, reaction=[1.8, 0.2, 0.5, 0.0]),
     ]
     return Deck(
-        title="FULL-CAPACITY WHOLE-RUN DECK: 220 X 100, 3 SETS, 5 SOLUTES, 2 POPULATIONS",
-        NTIM=30, NPMP=1, NX=NX, NY=NY, NPMAX=84000, NPNT=10, NITP=10, ITMAX=400, NPTPND=4,
+        title=title, NTIM=NTIM, NPMP=1, NX=NX, NY=NY, NPMAX=84000, NPNT=10, NITP=10, ITMAX=400, NPTPND=4,
         NPNTMV=0, NPNTVL=0, NPNTD=0, NPDELC=0, NPNCHV=0, ibio=1, npop=2, sets=sets,
         subgrid=sub, PINT=1.0, TOL=0.0001, POROS=0.25, BETA=10.0, S=0.05, TIMX=1.0,
         TINIT=3.0e5, XDEL=10.0, YDEL=10.0, DLTRAT=0.1, CELDIS=0.5, ANFCTR=1.0,
@@ -252,6 +251,23 @@ def full_capacity():
                (2, 0.001, [0.0, 0.0, 0.0, 0.0, 0.0], 0.0, 0),
                (3, 0.0, [100.0, 0.0, 0.0, 3.0, 1.0], -1.0e-7, 1)],
         wt=wt, conc=[0.0, 8.0, 20.0, 0.0, 0.0], bio=bio)
+
+
+# The same model in two time steps on subgrids of the largest size that reach
+# one edge of the grid each: the sanitizer build runs them in CI, so that no
+# read of a neighbour beyond the last (or before the first) column or row goes
+# unnoticed.
+EDGE_SUBGRIDS = {
+    "west": (1, 2, 210, 99),
+    "east": (11, 2, 220, 99),
+    "north": (6, 1, 215, 99),
+    "south": (6, 2, 215, 100),
+}
+
+
+def capacity_edge(side):
+    return full_capacity(sub=EDGE_SUBGRIDS[side], NTIM=2,
+                         title=f"CAPACITY DECK, SUBGRID ON THE {side.upper()} EDGE OF THE GRID")
 
 
 # ---------------------------------------------------------------------------
@@ -536,6 +552,9 @@ DECKS = {
     # outside bench/decks: a figure of start-up cost, not a check of results
     "bench/startup/strip-20x3/input.dat": startup_strip,
 }
+# outside bench/decks/, so not among the decks whose results are recorded
+DECKS.update({f"bench/capacity-edges/{side}/input.dat": (lambda s=side: capacity_edge(s))
+              for side in EDGE_SUBGRIDS})
 
 
 def main():

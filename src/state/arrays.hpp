@@ -7,15 +7,23 @@
 #include <cassert>
 #include <cstddef>
 
+// The bounds checks always pass in a sound run: a fuzzing build need not trace
+// their comparisons for coverage, which would slow every array access.
+#if defined(__clang__)
+#define TARNIX_UNTRACED __attribute__((no_sanitize("coverage")))
+#else
+#define TARNIX_UNTRACED
+#endif
+
 namespace tarnix {
 
 template <class T, int N1> struct Array1 {
     T v[N1];
-    T& operator()(int i) {
+    TARNIX_UNTRACED T& operator()(int i) {
         assert(i >= 1 && i <= N1);
         return v[i - 1];
     }
-    const T& operator()(int i) const {
+    TARNIX_UNTRACED const T& operator()(int i) const {
         assert(i >= 1 && i <= N1);
         return v[i - 1];
     }
@@ -26,11 +34,11 @@ template <class T, int N1> struct Array1 {
 
 template <class T, int N1, int N2> struct Array2 {
     T v[N1 * N2];
-    T& operator()(int i, int j) {
+    TARNIX_UNTRACED T& operator()(int i, int j) {
         assert(i >= 1 && i <= N1 && j >= 1 && j <= N2);
         return v[(i - 1) + (j - 1) * N1];
     }
-    const T& operator()(int i, int j) const {
+    TARNIX_UNTRACED const T& operator()(int i, int j) const {
         assert(i >= 1 && i <= N1 && j >= 1 && j <= N2);
         return v[(i - 1) + (j - 1) * N1];
     }
@@ -43,11 +51,11 @@ template <class T, int N1, int N2> struct Array2 {
 
 template <class T, int N1, int N2, int N3> struct Array3 {
     T v[N1 * N2 * N3];
-    T& operator()(int i, int j, int k) {
+    TARNIX_UNTRACED T& operator()(int i, int j, int k) {
         assert(i >= 1 && i <= N1 && j >= 1 && j <= N2 && k >= 1 && k <= N3);
         return v[(i - 1) + (j - 1) * N1 + (k - 1) * N1 * N2];
     }
-    const T& operator()(int i, int j, int k) const {
+    TARNIX_UNTRACED const T& operator()(int i, int j, int k) const {
         assert(i >= 1 && i <= N1 && j >= 1 && j <= N2 && k >= 1 && k <= N3);
         return v[(i - 1) + (j - 1) * N1 + (k - 1) * N1 * N2];
     }

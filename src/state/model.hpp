@@ -412,6 +412,16 @@ std::string run_file(const Model& m, const char* name);
 // in the run's folder, or in memory for harnesses that run many decks in one process.
 void open_result_file(Model& m, TextOut& f, const char* name);
 
+// Whether node (i, j) lies on the primary grid.
+inline bool in_grid(const Model& m, int i, int j) {
+    return i >= 1 && i <= m.grid.NX && j >= 1 && j <= m.grid.NY;
+}
+
+// Effective volume of a node; a node beyond the grid is outside the aquifer.
+inline double thck_at(const Model& m, int i, int j) {
+    return in_grid(m, i, j) ? m.pg.THCK(i, j) : 0.0;
+}
+
 // Particle set carrying solute ks, and the position kc of ks within it.
 inline int set_of_solute(const Model& m, int ks, int* kc = nullptr) {
     int total = m.set.nconc(1);

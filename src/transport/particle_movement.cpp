@@ -24,15 +24,6 @@ const Layout
 const Layout fmt_table_full("('0' 5X '***   NOTE   ***' 10X 'NPTM.EQ.NPMAX --- IMOV=' I4 5X "
                             "'PT. NO.=' I6 ' kp=' I4 5X 'CALL GENPT' /)");
 
-bool in_grid(const Model& m, int i, int j) {
-    return i >= 1 && i <= m.grid.NX && j >= 1 && j <= m.grid.NY;
-}
-
-// Effective volume of a node; nodes beyond the grid are outside the aquifer.
-double thck_at(const Model& m, int i, int j) {
-    return in_grid(m, i, j) ? m.pg.THCK(i, j) : 0.0;
-}
-
 // Mirror a coordinate that crossed into an inactive cell back about the face of
 // its cell (node N) that it crossed: 0.2 beyond the face ends 0.2 inside it.
 double reflect(double c, int N) {

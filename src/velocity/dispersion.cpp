@@ -135,17 +135,20 @@ void dispersion_coefficients(Model& m) {
         }
     }
 
-    // a cross term needs the concentrations of all four corner cells of its face
+    // a cross term needs the concentrations of all four corner cells of its face; at a
+    // subgrid reaching the last column or row of the grid the corners beyond it are
+    // outside the aquifer
+    const auto B = [&m](int i, int j) { return thck_at(m, i, j); };
     for (int i = 2; i <= IX2; ++i) {
         if (i < IX1) continue;
         for (int j = 2; j <= IY2; ++j) {
             if (j < IY1) continue;
             const int is = i - IX1 + 1, js = j - IY1 + 1;
-            if (pg.THCK(i, j - 1) == 0 || pg.THCK(i + 1, j - 1) == 0 || pg.THCK(i, j + 1) == 0 ||
-                pg.THCK(i + 1, j + 1) == 0)
+            if (B(i, j - 1) == 0 || B(i + 1, j - 1) == 0 || B(i, j + 1) == 0 ||
+                B(i + 1, j + 1) == 0)
                 v.DXY(is, js) = 0;
-            if (pg.THCK(i - 1, j) == 0 || pg.THCK(i + 1, j) == 0 || pg.THCK(i - 1, j + 1) == 0 ||
-                pg.THCK(i + 1, j + 1) == 0)
+            if (B(i - 1, j) == 0 || B(i + 1, j) == 0 || B(i - 1, j + 1) == 0 ||
+                B(i + 1, j + 1) == 0)
                 v.DYX(is, js) = 0;
         }
     }
