@@ -281,6 +281,51 @@ TEST(Dispersion, CrossTermsNeedAllFourCornerCells) {
     EXPECT_NE(v.DXY(6, 6), 0.0);
 }
 
+// Subgrids of the largest grid reaching each of its edges, with an aquifer that
+// reaches them too: the coefficients next to the edge read no node beyond the
+// grid (the bounds-checked build aborts on any such read), and the cross terms of
+// the faces along the edge are cleared, the nodes beyond being outside the aquifer.
+TEST(Dispersion, SubgridOnEachEdgeOfTheLargestGrid) {
+    struct Case {
+        const char* edge;
+        int IX1, IY1, IX2, IY2;
+    };
+    const Case cases[] = {{"west", 1, 2, 210, 99},
+                          {"east", 11, 2, NXMAX, 99},
+                          {"north", 6, 1, 215, 99},
+                          {"south", 6, 2, 215, NYMAX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        AquiferSpec s;
+        s.NX = NXMAX;
+        s.NY = NYMAX;
+        s.gx = s.gy = 0.1;
+        s.BETA = 10;
+        s.DLTRAT = 0.1;
+        Aquifer a(s);
+        Model& m = a.m();
+        auto& g = m.grid;
+        for (int j = 1; j <= s.NY; ++j)
+            for (int i = 1; i <= s.NX; ++i) {
+                m.pg.THCK(i, j) = s.b;
+                if (i < s.NX) m.pg.TMRX(i, j, 1) = s.T / s.XDEL;
+                if (j < s.NY) m.pg.TMRX(i, j, 2) = s.T / s.YDEL;
+            }
+        g.ISUBG = 1;
+        g.IX1 = c.IX1;
+        g.IY1 = c.IY1;
+        g.IX2 = c.IX2;
+        g.IY2 = c.IY2;
+        g.NMX = c.IX2 - c.IX1 + 1;
+        g.NMY = c.IY2 - c.IY1 + 1;
+        VELDSP(m, 1);
+        const auto& v = m.vel;
+        EXPECT_NE(v.DXY(g.NMX / 2, g.NMY / 2), 0.0);
+        for (int js = 1; js <= g.NMY; ++js) EXPECT_EQ(v.DYX(g.NMX, js), 0.0) << js;
+        for (int is = 1; is <= g.NMX; ++is) EXPECT_EQ(v.DXY(is, g.NMY), 0.0) << is;
+    }
+}
+
 TEST(Dispersion, OneColumnSubgridHasOnlyTheYYTerm) {
     AquiferSpec s;
     s.NX = s.NY = 8;
