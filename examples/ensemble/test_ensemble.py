@@ -26,6 +26,7 @@ TOP = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 
 import collect  # noqa: E402
+import make_pest  # noqa: E402
 import pest_instructions as pi  # noqa: E402
 import pest_template as pt  # noqa: E402
 import write_members as wm  # noqa: E402
@@ -403,9 +404,11 @@ class MemberRuns(unittest.TestCase):
             self.assertEqual({r["member"] for r in csv.DictReader(f)}, {"m01"})
 
     def test_instruction_files_read_the_observation_files(self):
-        pst = read(os.path.join(HERE, "ensemble.pst")).split("\n")
-        obs_section = pst[pst.index("* observation data") + 1:pst.index("* model command line")]
-        observed = {l.split()[0]: float(l.split()[1]) for l in obs_section}
+        def observations(pst_path):
+            pst = read(pst_path).split("\n")
+            section = pst[pst.index("* observation data") + 1:pst.index("* model command line")]
+            return {l.split()[0]: float(l.split()[1]) for l in section}
+
         read_all = {}
         base = self.member("m14")  # the member with the deck's own values
         self.assertEqual(read(os.path.join(base, "input.dat")), read(os.path.join(HERE, "input.dat")))
@@ -421,9 +424,20 @@ class MemberRuns(unittest.TestCase):
                 expected["w%dc2_%02d" % (k, i)] = recs[10 * i - 1][1][1]
             self.assertEqual(got, expected)
             read_all.update(got)
-        self.assertEqual(observed, read_all,
-                         "ensemble.pst holds other values than a run of input.dat gives:"
-                         " write it again with make_pest.py")
+        # the control file written from this run observes what the instructions
+        # read, with the instruction files shipped; the shipped control file
+        # observes the same names
+        out = tempfile.mkdtemp()
+        try:
+            with contextlib.redirect_stdout(io.StringIO()):
+                make_pest.make(base, out, 10, [1, 2])
+            self.assertEqual(observations(os.path.join(out, "ensemble.pst")), read_all)
+            for k in (1, 2, 3):
+                self.assertEqual(read(os.path.join(out, "bioobs%d.ins" % k)),
+                                 read(os.path.join(HERE, "bioobs%d.ins" % k)))
+        finally:
+            shutil.rmtree(out)
+        self.assertEqual(set(observations(os.path.join(HERE, "ensemble.pst"))), set(read_all))
 
 
 class ControlFile(unittest.TestCase):

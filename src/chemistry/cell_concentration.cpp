@@ -26,10 +26,6 @@ const Layout fmt_npcell_row("(' ' 4X 40I3)");
 const Layout fmt_inactive_conc("(' ' 5X '***CONC.GT.0.AND.THCK.EQ.0 AT NODE = ' 2I4 4X "
                                "'CONC = ' G10.4 'ks=' I4 ' ***')");
 
-// A cell without particles is void only when nothing repopulates it: wells and
-// strongly leaky nodes are sources or sinks whose particles the mover replaces.
-constexpr double strong_leakance = 0.09;
-
 // The cell loops below that run on several threads touch only their own cell
 // (and read their neighbours' values of arrays that the loop does not write);
 // sums whose value depends on the order of their terms are formed afterwards in
@@ -89,7 +85,10 @@ void start_and_average(Model& m) {
         for (int ii = 1; ii <= g.NMX; ++ii) {
             const int ix = g.IX1 + ii - 1;
             const bool active = pg.THCK(ix, iy) != 0.0;
-            const bool counts_void = pg.REC(ix, iy) == 0.0 && pg.LEAK(ix, iy) <= strong_leakance;
+            // a cell without particles is void only when nothing repopulates it:
+            // wells and leakage above the limit are sources or sinks whose
+            // particles the mover replaces
+            const bool counts_void = pg.REC(ix, iy) == 0.0 && pg.LEAK(ix, iy) <= STRONG_LEAKANCE;
             for (int k = 1; k <= nsol; ++k) {
                 const double old = sg.CONC(ii, jj, k);
                 sg.COLD(ii, jj, k) = old;
@@ -139,6 +138,152 @@ double entering_concentration(double Q, double CS, double C0, const SoluteMove& 
     return C0;
 }
 
+// One plane of each subgrid array of solute ks; (ii, jj) is at
+// c = (ii - 1) + (jj - 1) * NMXMAX.
+struct SolutePlanes {
+    const double* CAVG;
+    double* CONC;
+    const double* COLD;
+    const double* CSRC;
+    const double* RDEG;
+    const double* RPROD;
+    double* DCONC;
+    double* RELCHG;
+    double* SUMC;
+    const double* DXX;
+    const double* DYY;
+    const double* DXY;
+    const double* DYX;
+};
+
+SolutePlanes solute_planes(Model& m, int ks) {
+    auto& sg = m.sg;
+    auto& vel = m.vel;
+    return {&sg.CAVG(1, 1, ks), &sg.CONC(1, 1, ks),  &sg.COLD(1, 1, ks),  &sg.CSRC(1, 1, ks),
+            &sg.RDEG(1, 1, ks), &sg.RPROD(1, 1, ks), &sg.DCONC(1, 1, ks), &sg.RELCHG(1, 1, ks),
+            &sg.SUMC(1, 1, ks), vel.DXX.data(),      vel.DYY.data(),      vel.DXY.data(),
+            vel.DYX.data()};
+}
+
+// The primary-grid values of one subgrid row, from the subgrid's first column.
+struct PrimaryRow {
+    const double *THCK, *HEAD, *WT, *LEAK, *REC, *RECH;
+};
+
+PrimaryRow primary_row(const Model& m, int jj) {
+    const auto& pg = m.pg;
+    const int ix = m.grid.IX1, iy = m.grid.IY1 + jj - 1;
+    return {&pg.THCK(ix, iy), &pg.HEAD(ix, iy), &pg.WT(ix, iy),
+            &pg.LEAK(ix, iy), &pg.REC(ix, iy),  &pg.RECH(ix, iy)};
+}
+
+// What wells, recharge, leakage and biodegradation bring to cell c in the move,
+// before the factor TIMV/(RF*RFD*THCK): the fluxes per unit area (negative into
+// the aquifer) at the concentrations they carry, less the reactions. Records
+// what entering fluid loses by decay on its way in, and whether fluid enters.
+double exchange_change(Model& m, const SoluteMove& v, const SolutePlanes& s, const PrimaryRow& r,
+                       int c, int p, double C0, double b) {
+    auto& sw = m.sw;
+    const double THALF = m.set.THALF(v.kp);
+    double* lost = sw.inflow_decay[c];
+    const double CS = s.CSRC[c];
+    const double QLEAK = (r.HEAD[p] - r.WT[p]) * r.LEAK[p];
+    const double QWELL = r.REC[p] * m.grid.RDXY;
+    const double QRECH = r.RECH[p];
+    const double CLEAK = entering_concentration(QLEAK, CS, C0, v, &lost[0]);
+    const double CWELL = entering_concentration(QWELL, CS, C0, v, &lost[1]);
+    const double CRECH = entering_concentration(QRECH, CS, C0, v, &lost[2]);
+    const double QT = QWELL + QLEAK + QRECH;
+    if (QLEAK < 0.0 || QWELL < 0.0 || QRECH < 0.0) sw.cell_flags[c] |= CELL_TAKES_IN;
+
+    // Where fast decay meets net inflow, the cell's own solute decays along an
+    // exponential during the move: the geometric mean of the old and new values
+    // represents it better than their arithmetic mean.
+    double X = C0;
+    const double cnew = s.CONC[c];
+    const double cold = s.COLD[c];
+    if (THALF != 0.0 && THALF <= v.T10 && QT < 0.0 && cold > 0.0 && cnew > 0.0)
+        X = std::sqrt(cnew * cold);
+
+    const double reaction = s.RDEG[c] + s.RPROD[c];
+    return X * QT - QWELL * CWELL - QLEAK * CLEAK - QRECH * CRECH - reaction * b;
+}
+
+// The dispersive change of cell c in the move, before the same factor: Fickian
+// fluxes through the four faces and the cross terms of the dispersion tensor; the
+// edge of the transport grid passes no dispersive flux. DXX and DXY belong to the
+// face toward ii + 1, DYY and DYX to the face toward jj + 1.
+double dispersion_change(const SolutePlanes& s, int c, int ii, int jj, int NMX, int NMY,
+                         double C0) {
+    constexpr int S = NMXMAX;
+    const double* CAVG = s.CAVG;
+    const bool west = ii > 1, east = ii < NMX;
+    const bool north = jj > 1, south = jj < NMY;
+    const bool inner_row = north && south, inner_col = west && east;
+    const double T1 = east ? (CAVG[c + 1] - C0) * s.DXX[c] : 0.0;
+    const double T2 = west ? (CAVG[c - 1] - C0) * s.DXX[c - 1] : 0.0;
+    const double T3 = south ? (CAVG[c + S] - C0) * s.DYY[c] : 0.0;
+    const double T4 = north ? (CAVG[c - S] - C0) * s.DYY[c - S] : 0.0;
+    const double T5 =
+        (inner_row && east)
+            ? (CAVG[c + S] + CAVG[c + S + 1] - CAVG[c - S] - CAVG[c - S + 1]) * s.DXY[c]
+            : 0.0;
+    const double T6 =
+        (inner_row && west)
+            ? (CAVG[c + S] + CAVG[c + S - 1] - CAVG[c - S] - CAVG[c - S - 1]) * s.DXY[c - 1]
+            : 0.0;
+    const double T7 =
+        (inner_col && south)
+            ? (CAVG[c + 1] + CAVG[c + 1 + S] - CAVG[c - 1] - CAVG[c - 1 + S]) * s.DYX[c]
+            : 0.0;
+    const double T8 =
+        (inner_col && north)
+            ? (CAVG[c + 1] + CAVG[c + 1 - S] - CAVG[c - 1] - CAVG[c - 1 - S]) * s.DYX[c - S]
+            : 0.0;
+    return T1 + T2 + T3 + T4 + T5 - T6 + T7 - T8;
+}
+
+// The change applied to cell c, never below zero; its particles' sum starts over.
+void apply_change(const SolutePlanes& s, int c) {
+    const double d = s.DCONC[c];
+    const double old = s.CONC[c];
+    s.RELCHG[c] = old > 0.0 ? d / old : 0.0;
+    const double cn = old + d;
+    s.CONC[c] = cn < 0.0 ? 0.0 : cn;
+    s.SUMC[c] = 0.0;
+}
+
+// The mass of entering fluid lost on its way in, summed over the cells in their
+// order and, within a cell, leakage, well, recharge. A flux that brings nothing in
+// leaves a zero term, and adding a zero leaves the sum as it is; the cells into
+// which nothing enters are passed over.
+void add_inflow_decay(Model& m, SoluteMove& v) {
+    const auto& sw = m.sw;
+    for (int ii = 1; ii <= m.grid.NMX; ++ii)
+        for (int jj = 1; jj <= m.grid.NMY; ++jj) {
+            const int c = (ii - 1) + (jj - 1) * NMXMAX;
+            if (!(sw.cell_flags[c] & CELL_TAKES_IN)) continue;
+            v.DIN = v.DIN + sw.inflow_decay[c][0];
+            v.DIN = v.DIN + sw.inflow_decay[c][1];
+            v.DIN = v.DIN + sw.inflow_decay[c][2];
+        }
+}
+
+// The inactive cells found holding solute ks, in the order of the cells: each is
+// reported and emptied.
+void report_inactive_with_solute(Model& m, int ks) {
+    const auto& g = m.grid;
+    for (int ii = 1; ii <= g.NMX; ++ii)
+        for (int jj = 1; jj <= g.NMY; ++jj) {
+            unsigned char& flagged = m.sw.inactive_with_conc[(ii - 1) + (jj - 1) * NMXMAX];
+            if (!flagged) continue;
+            flagged = 0;
+            double& c = m.sg.CONC(ii, jj, ks);
+            write_fixed(m.io.listing, fmt_inactive_conc, {g.IX1 + ii - 1, g.IY1 + jj - 1, c, ks});
+            c = 0.0;
+        }
+}
+
 // The update of solute ks, visiting every cell once: the change of the move
 // (sources and sinks, dispersion and biodegradation for a mobile set, only
 // biodegradation for an immobile one), divided by the retardation of the cell;
@@ -150,169 +295,53 @@ void update_solute(Model& m, SoluteMove& v) {
     // RFC, DECF of ks, NPCELL and NPOLD of the set after its last solute, v.DIN,
     // the mass balance of ks and the listing
     auto& g = m.grid;
-    auto& pg = m.pg;
-    auto& sg = m.sg;
-    auto& vel = m.vel;
     auto& sw = m.sw;
-    const int ks = v.ks;
     const int NMX = g.NMX;
     const int NMY = g.NMY;
-    const double THALF = m.set.THALF(v.kp);
     const bool immobile = m.set.IMMOB(v.kp) > 0;
     const bool disperse = m.par.BETA != 0.0;
-    const bool nonlinear = m.set.IREACT(v.kp) > 1; // else RFD = 1
-    // one plane of each subgrid array; (ii, jj) is at c = (ii - 1) + (jj - 1) * S
-    constexpr int S = NMXMAX;
-    const double* CAVG = &sg.CAVG(1, 1, ks);
-    double* CONC = &sg.CONC(1, 1, ks);
-    const double* COLD = &sg.COLD(1, 1, ks);
-    const double* CSRC = &sg.CSRC(1, 1, ks);
-    const double* RDEG = &sg.RDEG(1, 1, ks);
-    const double* RPROD = &sg.RPROD(1, 1, ks);
-    double* DCONC = &sg.DCONC(1, 1, ks);
-    double* RELCHG = &sg.RELCHG(1, 1, ks);
-    double* SUMC = &sg.SUMC(1, 1, ks);
-    const double* DXX = vel.DXX.data();
-    const double* DYY = vel.DYY.data();
-    const double* DXY = vel.DXY.data();
-    const double* DYX = vel.DYX.data();
+    const bool nonlinear = sorbs_nonlinearly(m.set.IREACT(v.kp)); // else RFD = 1
+    const SolutePlanes s = solute_planes(m, v.ks);
     const BalanceCells balance = balance_cells(m, v);
     int found = 0; // inactive cells holding solute, reported below in the order of the cells
 #pragma omp parallel for schedule(static) num_threads(cell_threads(g)) if (cell_threads(g) > 1) \
     reduction(+ : found)
     for (int jj = 1; jj <= NMY; ++jj) {
-        // the primary row of subgrid row jj, from the subgrid's first column
-        const int iy = g.IY1 + jj - 1;
-        const double* THCK = &pg.THCK(g.IX1, iy);
-        const double* HEAD = &pg.HEAD(g.IX1, iy);
-        const double* WT = &pg.WT(g.IX1, iy);
-        const double* LEAK = &pg.LEAK(g.IX1, iy);
-        const double* REC = &pg.REC(g.IX1, iy);
-        const double* RECH = &pg.RECH(g.IX1, iy);
+        const PrimaryRow r = primary_row(m, jj);
         for (int ii = 1; ii <= NMX; ++ii) {
-            const int c = (ii - 1) + (jj - 1) * S;
+            const int c = (ii - 1) + (jj - 1) * NMXMAX;
             const int p = ii - 1;
-            const double b = THCK[p];
+            const double b = r.THCK[p];
             sw.cell_flags[c] = b != 0.0 ? CELL_IN_AQUIFER : 0;
             if (b == 0.0) {
                 // an inactive cell holds no solute
-                if (CONC[c] > 0.0) {
+                if (s.CONC[c] > 0.0) {
                     sw.inactive_with_conc[c] = 1;
                     ++found;
                 } else {
-                    CONC[c] = 0.0;
+                    s.CONC[c] = 0.0;
                 }
                 continue;
             }
             double rfd = 1.0, rfc = 1.0;
             if (immobile) {
-                RETFAC(m.set, v.kp, CAVG[c], rfd, rfc);
-                DCONC[c] = DCONC[c] - (RDEG[c] + RPROD[c]) * v.TRF / rfd;
+                RETFAC(m.set, v.kp, s.CAVG[c], rfd, rfc);
+                s.DCONC[c] = s.DCONC[c] - (s.RDEG[c] + s.RPROD[c]) * v.TRF / rfd;
             } else {
-                double* lost = sw.inflow_decay[c];
-                if (nonlinear) RETFAC(m.set, v.kp, CAVG[c], rfd, rfc);
+                if (nonlinear) RETFAC(m.set, v.kp, s.CAVG[c], rfd, rfc);
                 const double TRT = v.TRF / (rfd * b);
-                double C0 = CAVG[c];
+                double C0 = s.CAVG[c];
                 if (std::fabs(C0) < 1.0E-20) C0 = 0.0;
-
-                // fluxes per unit area, negative into the aquifer
-                const double CS = CSRC[c];
-                const double QLEAK = (HEAD[p] - WT[p]) * LEAK[p];
-                const double QWELL = REC[p] * g.RDXY;
-                const double QRECH = RECH[p];
-                const double CLEAK = entering_concentration(QLEAK, CS, C0, v, &lost[0]);
-                const double CWELL = entering_concentration(QWELL, CS, C0, v, &lost[1]);
-                const double CRECH = entering_concentration(QRECH, CS, C0, v, &lost[2]);
-                const double QT = QWELL + QLEAK + QRECH;
-                if (QLEAK < 0.0 || QWELL < 0.0 || QRECH < 0.0) sw.cell_flags[c] |= CELL_TAKES_IN;
-
-                // Where fast decay meets net inflow, the cell's own solute decays
-                // along an exponential during the move: the geometric mean of the
-                // old and new values represents it better than their arithmetic mean.
-                double X = C0;
-                const double cnew = CONC[c];
-                const double cold = COLD[c];
-                if (THALF != 0.0 && THALF <= v.T10 && QT < 0.0 && cold > 0.0 && cnew > 0.0)
-                    X = std::sqrt(cnew * cold);
-
-                const double reaction = RDEG[c] + RPROD[c];
-                DCONC[c] = DCONC[c] + TRT * (X * QT - QWELL * CWELL - QLEAK * CLEAK -
-                                             QRECH * CRECH - reaction * b);
-
-                if (disperse) {
-                    // Fickian fluxes through the four faces and the cross terms of
-                    // the dispersion tensor; the edge of the transport grid passes
-                    // no dispersive flux. DXX and DXY belong to the face toward
-                    // ii + 1, DYY and DYX to the face toward jj + 1.
-                    const bool west = ii > 1, east = ii < NMX;
-                    const bool north = jj > 1, south = jj < NMY;
-                    const bool inner_row = north && south, inner_col = west && east;
-                    const double T1 = east ? (CAVG[c + 1] - C0) * DXX[c] : 0.0;
-                    const double T2 = west ? (CAVG[c - 1] - C0) * DXX[c - 1] : 0.0;
-                    const double T3 = south ? (CAVG[c + S] - C0) * DYY[c] : 0.0;
-                    const double T4 = north ? (CAVG[c - S] - C0) * DYY[c - S] : 0.0;
-                    const double T5 =
-                        (inner_row && east)
-                            ? (CAVG[c + S] + CAVG[c + S + 1] - CAVG[c - S] - CAVG[c - S + 1]) *
-                                  DXY[c]
-                            : 0.0;
-                    const double T6 =
-                        (inner_row && west)
-                            ? (CAVG[c + S] + CAVG[c + S - 1] - CAVG[c - S] - CAVG[c - S - 1]) *
-                                  DXY[c - 1]
-                            : 0.0;
-                    const double T7 =
-                        (inner_col && south)
-                            ? (CAVG[c + 1] + CAVG[c + 1 + S] - CAVG[c - 1] - CAVG[c - 1 + S]) *
-                                  DYX[c]
-                            : 0.0;
-                    const double T8 =
-                        (inner_col && north)
-                            ? (CAVG[c + 1] + CAVG[c + 1 - S] - CAVG[c - 1] - CAVG[c - 1 - S]) *
-                                  DYX[c - S]
-                            : 0.0;
-                    DCONC[c] = DCONC[c] + TRT * (T1 + T2 + T3 + T4 + T5 - T6 + T7 - T8);
-                }
+                s.DCONC[c] = s.DCONC[c] + TRT * exchange_change(m, v, s, r, c, p, C0, b);
+                if (disperse)
+                    s.DCONC[c] = s.DCONC[c] + TRT * dispersion_change(s, c, ii, jj, NMX, NMY, C0);
             }
-
-            // the change applied to the cell, never below zero
-            const double d = DCONC[c];
-            const double old = CONC[c];
-            RELCHG[c] = old > 0.0 ? d / old : 0.0;
-            const double cn = old + d;
-            CONC[c] = cn < 0.0 ? 0.0 : cn;
-            SUMC[c] = 0.0;
-
+            apply_change(s, c);
             balance_cell(m, v, balance, ii, jj);
         }
     }
-
-    // The mass of entering fluid lost on its way in, summed over the cells in
-    // their order and, within a cell, leakage, well, recharge. A flux that brings
-    // nothing in leaves a zero term, and adding a zero leaves the sum as it is; the
-    // cells into which nothing enters are passed over.
-    if (!immobile) {
-        for (int ii = 1; ii <= NMX; ++ii)
-            for (int jj = 1; jj <= NMY; ++jj) {
-                const int c = (ii - 1) + (jj - 1) * NMXMAX;
-                if (!(sw.cell_flags[c] & CELL_TAKES_IN)) continue;
-                v.DIN = v.DIN + sw.inflow_decay[c][0];
-                v.DIN = v.DIN + sw.inflow_decay[c][1];
-                v.DIN = v.DIN + sw.inflow_decay[c][2];
-            }
-    }
-    if (found > 0) {
-        for (int ii = 1; ii <= NMX; ++ii)
-            for (int jj = 1; jj <= NMY; ++jj) {
-                unsigned char& flagged = sw.inactive_with_conc[(ii - 1) + (jj - 1) * NMXMAX];
-                if (!flagged) continue;
-                flagged = 0;
-                double& c = sg.CONC(ii, jj, ks);
-                write_fixed(m.io.listing, fmt_inactive_conc,
-                            {g.IX1 + ii - 1, g.IY1 + jj - 1, c, ks});
-                c = 0.0;
-            }
-    }
+    if (!immobile) add_inflow_decay(m, v);
+    if (found > 0) report_inactive_with_solute(m, v.ks);
     balance_sums(m, v);
 }
 
@@ -333,7 +362,7 @@ void update_particles(Model& m, int kp) {
         for (int ii = 1; ii <= g.NMX; ++ii) {
             const int ix = g.IX1 + ii - 1, iy = g.IY1 + jj - 1;
             sw.source_cell[(ii - 1) + (jj - 1) * NMXMAX] =
-                pg.REC(ix, iy) != 0.0 || pg.LEAK(ix, iy) > strong_leakance;
+                pg.REC(ix, iy) != 0.0 || pg.LEAK(ix, iy) > STRONG_LEAKANCE;
         }
     int np = m.set.NPTM(kp);
     if (np > NPCAP) np = NPCAP;

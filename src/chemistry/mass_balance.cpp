@@ -76,7 +76,7 @@ void step_cell_factors(Model& m) {
                     sg.RFC(ii, jj, ks) = 1.0;
                     sg.DECF(ii, jj, ks) = 1.0;
                     const int IX = grid.IX1 + ii - 1, IY = grid.IY1 + jj - 1;
-                    if (set.IREACT(kp) > 1 && m.pg.THCK(IX, IY) != 0.0) {
+                    if (sorbs_nonlinearly(set.IREACT(kp)) && m.pg.THCK(IX, IY) != 0.0) {
                         RETFAC(set, kp, sg.CONC(ii, jj, ks), sg.RFD(ii, jj, ks),
                                sg.RFC(ii, jj, ks));
                         // one move's decay at the cell's sorption state: exp(-DECAY*TIMV*RFC/RFD)
@@ -107,7 +107,7 @@ BalanceCells balance_cells(Model& m, const SoluteMove& v) {
     b.NPCELL = &sg.NPCELL(1, 1, kp);
     b.NPOLD = &sg.NPOLD(1, 1, kp);
     b.decays = set.DECAY(kp) != 0.0;
-    b.nonlinear = set.IREACT(kp) >= 2;
+    b.nonlinear = sorbs_nonlinearly(set.IREACT(kp));
     // An immobile set exchanges no mass with wells, recharge, leakage or the
     // subgrid edges: its cell update has no source or sink terms, so booking
     // those flows for it would only grow a false residual.
@@ -187,7 +187,7 @@ void balance_sums(Model& m, const SoluteMove& v) {
     const int ks = v.ks, kp = v.kp;
     const double AREA = g.AREA;
     const bool decays = set.DECAY(kp) != 0.0;
-    const bool nonlinear = set.IREACT(kp) >= 2;
+    const bool nonlinear = sorbs_nonlinearly(set.IREACT(kp));
     const bool exchanges = set.IMMOB(kp) <= 0;
 
     // The sums, over the active cells in their order (columns outer, rows inner).

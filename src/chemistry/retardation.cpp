@@ -33,7 +33,7 @@ double QROOT(double a, double b, double c, double sgn) {
 
 double SORBED(const ParticleSets& s, int kp, double C) {
     // reads the set's isotherm constants; pure
-    if (s.IREACT(kp) <= 1) return 0.0;
+    if (!sorbs_nonlinearly(s.IREACT(kp))) return 0.0;
     if (C <= s.CLAST(kp)) return 0.0;
     const double EK = s.EK(kp);
     const double CTOT = s.CTOT(kp);
@@ -78,7 +78,7 @@ void RETFAC(const ParticleSets& s, int kp, double C, double& RFD, double& RFC) {
     // reads the set's isotherm constants and RHOBP; writes RFD and RFC
     RFD = 1.0;
     RFC = 1.0;
-    if (s.IREACT(kp) <= 1) return;
+    if (!sorbs_nonlinearly(s.IREACT(kp))) return;
     if (C <= s.CLAST(kp)) {
         // below the smallest concentration tracked the isotherm's slope at the origin holds
         RFD = s.RFZERO(kp);

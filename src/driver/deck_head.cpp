@@ -91,10 +91,6 @@ constexpr int decay_only = -1; // input code of a set with decay and no sorption
 // ln 2 in double precision: DECAY = ln 2 / THALF
 constexpr double ln2 = 0.6931471805599453;
 
-bool nonlinear(int ireact) {
-    return ireact >= 2 && ireact <= 7;
-}
-
 // Reaction record of set kp, read only for the types that have one.
 void read_reaction_record(Model& m, int kp) {
     auto& set = m.set;
@@ -103,14 +99,15 @@ void read_reaction_record(Model& m, int kp) {
     if (IREACT == int(Reaction::Linear)) {
         read_free(f, "reaction record", {set.DK(kp), set.RHOB, set.THALF(kp)});
     }
-    if (IREACT < -1 || IREACT > 7) IREACT = int(Reaction::None); // an unknown code sorbs nothing
+    if (IREACT < decay_only || IREACT > int(Reaction::DiMonovalent))
+        IREACT = int(Reaction::None); // an unknown code sorbs nothing
     if (IREACT == decay_only) {
         read_free(f, "reaction record", {set.THALF(kp)});
     } else if (IREACT == int(Reaction::Freundlich)) {
         read_free(f, "reaction record", {set.RHOB, set.EKF(kp), set.XNF(kp), set.THALF(kp)});
     } else if (IREACT == int(Reaction::Langmuir)) {
         read_free(f, "reaction record", {set.RHOB, set.EKL(kp), set.CEC(kp), set.THALF(kp)});
-    } else if (IREACT >= int(Reaction::Monovalent)) {
+    } else if (exchanges_ions(IREACT)) {
         read_free(f, "reaction record",
                   {set.RHOB, set.EK(kp), set.CEC(kp), set.CTOT(kp), set.THALF(kp)});
     }
@@ -141,8 +138,6 @@ void derive_set_constants(Model& m, int kp) {
     set.RFZERO(kp) = RFD;
     set.CLAST(kp) = 1.0E-15;
     set.NPTM(kp) = m.run.NPMAX;
-    g.NXM1 = g.NX - 1;
-    g.NYM1 = g.NY - 1;
     g.RDX = 1 / g.XDEL;
     g.RDY = 1 / g.YDEL;
     g.RDXY = g.RDX * g.RDY;
@@ -161,7 +156,7 @@ void write_reaction_block(Model& m, int kp) {
                 {Out::text(reaction_names[entry], 1, reaction_name_length)});
     // from here on a decay-only set is a set without sorption that decays
     if (IREACT == decay_only) IREACT = int(Reaction::None);
-    if (IREACT > 0) {
+    if (sorbs(IREACT)) {
         write_fixed(out, fmt_rhob, {set.RHOB});
         switch (Reaction(IREACT)) {
         case Reaction::Linear:
@@ -177,7 +172,7 @@ void write_reaction_block(Model& m, int kp) {
             write_fixed(out, fmt_exchange, {set.EK(kp), set.CEC(kp), set.CTOT(kp)});
             break;
         }
-        if (nonlinear(IREACT) && m.par.BETA == 0) warn_nonlinear_without_dispersion(m);
+        if (sorbs_nonlinearly(IREACT) && m.par.BETA == 0) warn_nonlinear_without_dispersion(m);
     }
     if (set.DECAY(kp) != 0) write_fixed(out, fmt_decay, {set.THALF(kp), set.DECAY(kp)});
 }

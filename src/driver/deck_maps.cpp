@@ -371,14 +371,14 @@ void read_initial_concentrations(Model& m) {
                 const double mass = C * pg.THCK(i, j) * AREA;
                 mb.CMDIS0(ks) = mb.CMDIS0(ks) + mass;
                 mb.CMSRB0(ks) = mb.CMSRB0(ks) + mass * RFLIN;
-                if (set.IREACT(kp) > 1)
+                if (sorbs_nonlinearly(set.IREACT(kp)))
                     mb.CMSRB0(ks) = mb.CMSRB0(ks) + SORBED(set, kp, sg.CONC0(ii, jj, ks)) *
                                                         (set.RHOB / POROS) * AREA * pg.THCK(i, j);
                 if (sg.CONC0(ii, jj, ks) > set.CMAX(kp)) set.CMAX(kp) = sg.CONC0(ii, jj, ks);
             }
         }
         update_rf2min(m, kp);
-        if (set.IREACT(kp) >= 2 && set.IREACT(kp) <= 7) write_rf2min(m, kp);
+        if (sorbs_nonlinearly(set.IREACT(kp))) write_rf2min(m, kp);
     }
 }
 

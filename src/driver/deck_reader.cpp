@@ -9,6 +9,7 @@
 #include "chemistry/chemistry.hpp"
 #include "driver/deck_parts.hpp"
 #include "records/layout.hpp"
+#include "records/numbers.hpp"
 
 namespace tarnix {
 
@@ -40,7 +41,7 @@ void build_time_steps(Model& m) {
     auto& t = m.time;
     auto& run = m.run;
     for (int k = 1; k <= NTIMMAX; ++k) t.TIM(k) = 0;
-    t.PERLEN = t.PINT * 86400 * 365.25;
+    t.PERLEN = t.PINT * seconds_per_day * days_per_year;
     t.TIM(1) = t.TINIT;
     if (run.NPNTMV == 0) run.NPNTMV = 999;
     const int NTIM = run.NTIM;

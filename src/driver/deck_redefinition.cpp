@@ -22,10 +22,6 @@ const Layout fmt_redefined_values(
     "' I4 / 15X 'NPNCHV = ' I4 / 15X 'PINT   = ' F10.3 / 15X 'TIMX   = ' F10.3 / 15X 'TINIT  = ' "
     "F10.3 /)");
 
-bool nonlinear(int ireact) {
-    return ireact >= 2 && ireact <= 7;
-}
-
 // Shuts the wells of the previous period and takes each set's largest
 // concentration anew: the resident water of the subgrid and the water entering
 // at leaky or recharged nodes.
@@ -38,7 +34,7 @@ void reset_wells(Model& m) {
     const int nsol = run.nsol;
     for (int ks = 1; ks <= nsol; ++ks) {
         const int kp = set_of_solute(m, ks);
-        if (!(run.NREC > 0 || nonlinear(set.IREACT(kp)))) continue;
+        if (!(run.NREC > 0 || sorbs_nonlinearly(set.IREACT(kp)))) continue;
         set.CMAX(kp) = 0;
         for (int j = 2; j <= g.NY - 1; ++j) {
             for (int i = 2; i <= g.NX - 1; ++i) {
@@ -92,7 +88,7 @@ void read_redefinition(Model& m) {
     build_time_steps(m);
     if (run.NREC > 0 && run.IRDEF > 0) read_pumping_wells(m);
     for (int kp = 1; kp <= run.npset; ++kp)
-        if (nonlinear(m.set.IREACT(kp))) write_rf2min(m, kp);
+        if (sorbs_nonlinearly(m.set.IREACT(kp))) write_rf2min(m, kp);
 }
 
 } // namespace tarnix::deck

@@ -28,14 +28,10 @@ const Layout fmt_obs_header("('0' 'OBS.WELL NO.    X    Y' / / 4X I3 7X I4 1X I4
                             "'TIME (DAYS)' 2X 'Solute Conc. (mg/L) C1 to Cnsol,' '  Biomass "
                             "Conc. (mg/L) X1 to Xnpop')");
 
-// Name tables of the per-well, per-solute and per-population files (15 characters each).
-const char* const obs_names[NOBSMAX] = {"bioobs1.out", "bioobs2.out", "bioobs3.out", "bioobs4.out",
-                                        "bioobs5.out"};
-const char* const con_names[15] = {"biocon1.out",  "biocon2.out",  "biocon3.out",  "biocon4.out",
-                                   "biocon5.out",  "biocon6.out",  "biocon7.out",  "biocon8.out",
-                                   "biocon9.out",  "biocon10.out", "biocon11.out", "biocon12.out",
-                                   "biocon13.out", "biocon14.out", "biocon15.out"};
-const char* const pop_names[4] = {"biopop1.out", "biopop2.out", "biopop3.out", "biopop4.out"};
+// Name of the k-th per-well, per-solute or per-population file: bioobs1.out, ...
+std::string numbered_file(const char* stem, int k) {
+    return stem + std::to_string(k) + ".out";
+}
 
 int clamp_count(int n, int cap) {
     return n < 0 ? 0 : (n > cap ? cap : n);
@@ -62,13 +58,13 @@ void prepare_run(Model& m, const Operations& ops) {
     auto& io = m.io;
     write_fixed(io.profile, fmt_profile_header, {});
     for (int k = 1; k <= clamp_count(run.NUMOBS, NOBSMAX); ++k) {
-        open_result_file(m, io.obs[k - 1], obs_names[k - 1]);
+        open_result_file(m, io.obs[k - 1], numbered_file("bioobs", k));
         write_fixed(io.obs[k - 1], fmt_obs_header, {k, m.obs.IXOBS(k), m.obs.IYOBS(k)});
     }
     for (int ks = 1; ks <= clamp_count(run.nsol, NSOLMAX); ++ks)
-        open_result_file(m, io.con[ks - 1], con_names[ks - 1]);
+        open_result_file(m, io.con[ks - 1], numbered_file("biocon", ks));
     for (int p = 1; p <= clamp_count(run.npop, NPOPMAX); ++p)
-        open_result_file(m, io.pop[p - 1], pop_names[p - 1]);
+        open_result_file(m, io.pop[p - 1], numbered_file("biopop", p));
     // KPER is still 0: the last set's generation prints the initial concentrations
     for (int kp = 1; kp <= run.npset; ++kp) ops.GENPT(m, kp);
 }

@@ -1,20 +1,10 @@
-// Small pure pieces of the flow solver and the head printout, kept apart so that
+// Small pure pieces of the flow solver and the water budget, kept apart so that
 // they can be checked on their own.
 #pragma once
 
-#include <climits>
 #include <cmath>
 
 namespace tarnix {
-
-// Nearest whole number, halves away from zero. A value beyond the integer range,
-// or not a number (the heads of a diverged solution), gives the extreme integer of
-// its sign (NaN the negative one), which no integer field of the maps can hold, so
-// it prints as asterisks.
-inline int nearest_int(double v) {
-    if (v > -2147483648.5 && v < 2147483647.5) return int(std::round(v));
-    return v > 0 ? INT_MAX : INT_MIN;
-}
 
 // Iteration parameters of the strongly implicit procedure for an NX x NY grid:
 // M = NITP/2 values spread geometrically between 0 and 1 - 10*BMIN, where BMIN

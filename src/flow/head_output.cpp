@@ -9,6 +9,7 @@
 #include "flow/flow_kernels.hpp"
 
 #include "records/layout.hpp"
+#include "records/numbers.hpp"
 
 #include <cmath>
 
@@ -40,9 +41,6 @@ const Layout fmt_error("(' ' 7X 'ERROR  (AS PERCENT)    = ' G12.5 /)");
 const Layout fmt_rate_title("('0' 2X 'RATE MASS BALANCE -- (IN C.F.S.) ' / /)");
 const Layout fmt_qnet("(4X 'NET LEAKAGE    (QNET)      = ' E12.5)");
 const Layout fmt_tpum("(4X 'NET WITHDRAWAL   (TPUM)    = ' E12.5)");
-
-constexpr double seconds_per_day = 86400.0;
-constexpr double seconds_per_year = 31557600.0; // 365.25 days
 
 // Step count and elapsed time above every head map.
 void write_head_header(Model& m) {

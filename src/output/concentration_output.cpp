@@ -9,9 +9,7 @@
 
 #include "output/output.hpp"
 #include "records/layout.hpp"
-
-#include <climits>
-#include <cmath>
+#include "records/numbers.hpp"
 
 namespace tarnix {
 
@@ -60,9 +58,6 @@ const Layout
 const Layout fmt_obs_outside("(' ' 3X '** NOTE **  THIS OBS. WELL IS LOCATED OUTSIDE' / 16X "
                              "'OF THE TRANSPORT SUBGRID')");
 const Layout fmt_obs_record("(I3 F9.3 25E10.3)");
-
-constexpr double seconds_per_day = 86400.0;
-constexpr double seconds_per_year = 31557600.0; // 86400 * 365.25
 
 // The nine time lines under the title of a concentration or change block.
 void write_block_header(Model& m, const Layout& title) {
@@ -123,7 +118,7 @@ void write_change_maps(Model& m) {
         write_fixed(out, fmt_solute, {ks});
         for (int jj = 1; jj <= g.NMY; ++jj) {
             for (int ii = 1; ii <= g.NMX; ++ii)
-                change[ii - 1] = nearest_whole(sg.CONC(ii, jj, ks) - sg.CONC0(ii, jj, ks));
+                change[ii - 1] = nearest_int(sg.CONC(ii, jj, ks) - sg.CONC0(ii, jj, ks));
             write_fixed(out, fmt_change_row, {Out::ints(change, g.NMX)});
         }
     }
@@ -194,13 +189,6 @@ void write_observations(Model& m, int NR) {
 }
 
 } // namespace
-
-int nearest_whole(double x) {
-    // halves away from zero; beyond the range of an integer (or not a number) the
-    // largest integer, which no field of the change map can hold
-    if (!(std::fabs(x) < 2.0e9)) return x < 0.0 ? INT_MIN + 1 : INT_MAX;
-    return int(std::lround(x));
-}
 
 bool is_print_point(const RunControl& run) {
     if (run.NPNTMV != 0 && run.IMOV % run.NPNTMV == 0) return true;

@@ -24,8 +24,4 @@ struct MassBalanceErrors {
 };
 MassBalanceErrors mass_balance_errors(const MassBalance& mb, int ks);
 
-// Nearest whole number, halves away from zero; a value no integer holds gives the
-// largest integer of its sign.
-int nearest_whole(double x);
-
 } // namespace tarnix

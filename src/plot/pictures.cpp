@@ -4,6 +4,7 @@
 #include "plot/charts.hpp"
 #include "plot/maps.hpp"
 #include "plot/svg.hpp"
+#include "records/numbers.hpp"
 #include "records/stop.hpp"
 
 #include <cctype>
@@ -45,8 +46,8 @@ std::vector<Picture> make_pictures(const RunResults& run) {
 
 std::string describe_time(double seconds) {
     char b[160];
-    std::snprintf(b, sizeof b, "%.6g days (%.4g years, %.6E s)", seconds / 86400.0,
-                  seconds / 31557600.0, seconds);
+    std::snprintf(b, sizeof b, "%.6g days (%.4g years, %.6E s)", seconds / seconds_per_day,
+                  seconds / seconds_per_year, seconds);
     return b;
 }
 

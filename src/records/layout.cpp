@@ -29,137 +29,148 @@ bool is_blank(char c) {
 // ---------------------------------------------------------------------------
 // Compilation
 
-Layout::Layout(std::string_view text) : text_(text) {
-    std::size_t p = 0;
-    const std::size_t n = text.size();
-    auto skip = [&] {
-        while (p < n && (is_blank(text[p]) || text[p] == ',')) ++p;
-    };
-    auto number = [&](int& v) {
-        if (p >= n || text[p] < '0' || text[p] > '9') return false;
+namespace {
+
+using Op = Layout::Op;
+using Item = Layout::Item;
+
+// Reads a layout text from left to right into its items: the outer parentheses,
+// groups, texts, slashes and descriptors, a repeat count before one descriptor
+// becoming an implicit group around it.
+class LayoutCompiler {
+  public:
+    LayoutCompiler(std::string_view text, std::vector<Item>& items, std::string& literals)
+        : text_(text), n_(text.size()), items_(items), literals_(literals) {}
+
+    // Compiles the whole text; returns the item where the walk resumes after the
+    // final parenthesis: the last top-level group, or the first item.
+    int compile() {
+        skip();
+        if (p_ >= n_ || text_[p_] != '(') bad_layout(text_, "no opening parenthesis");
+        ++p_;
+        items_.push_back({Op::Open, false, 1});
+        open_.push_back(0);
+        while (!compile_item()) {}
+        skip();
+        if (p_ != n_) bad_layout(text_, "text after the closing parenthesis");
+        return last_top_group_ >= 0 ? last_top_group_ : 1;
+    }
+
+  private:
+    void skip() {
+        while (p_ < n_ && (is_blank(text_[p_]) || text_[p_] == ',')) ++p_;
+    }
+
+    bool number(int& v) {
+        if (p_ >= n_ || text_[p_] < '0' || text_[p_] > '9') return false;
         long x = 0;
-        while (p < n && text[p] >= '0' && text[p] <= '9') {
-            x = x * 10 + (text[p] - '0');
-            if (x > 100000) bad_layout(text, "number too large");
-            ++p;
+        while (p_ < n_ && text_[p_] >= '0' && text_[p_] <= '9') {
+            x = x * 10 + (text_[p_] - '0');
+            if (x > 100000) bad_layout(text_, "number too large");
+            ++p_;
         }
         v = int(x);
         return true;
-    };
+    }
 
-    skip();
-    if (p >= n || text[p] != '(') bad_layout(text, "no opening parenthesis");
-    ++p;
-    items_.push_back({Op::Open, false, 1});
-    std::vector<int> open{0};
-    int last_top_group = -1;
-    for (;;) {
+    // The next item; true once the final parenthesis is read.
+    bool compile_item() {
         skip();
-        if (p >= n) bad_layout(text, "no closing parenthesis");
-        char c = text[p];
+        if (p_ >= n_) bad_layout(text_, "no closing parenthesis");
+        const char c = text_[p_];
         if (c == ')') {
-            ++p;
-            int o = open.back();
-            open.pop_back();
-            if (open.empty()) {
-                Item end{Op::End};
-                end.match = o;
-                items_.push_back(end);
-                break;
-            }
-            Item close{Op::Close};
-            close.match = o;
-            items_[o].match = int(items_.size());
-            items_.push_back(close);
-            continue;
+            ++p_;
+            return close_group();
         }
         if (c == '\'' || c == '"') {
-            char q = c;
-            ++p;
-            Item it{Op::Lit};
-            it.lit = int(literals_.size());
-            for (;;) {
-                if (p >= n) bad_layout(text, "unterminated text");
-                if (text[p] == q) {
-                    if (p + 1 < n && text[p + 1] == q) {
-                        literals_.push_back(q);
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                literals_.push_back(text[p++]);
-            }
-            it.len = int(literals_.size()) - it.lit;
-            items_.push_back(it);
-            continue;
+            ++p_;
+            literal(c);
+            return false;
         }
         if (c == '/') {
-            ++p;
+            ++p_;
             items_.push_back({Op::Slash});
-            continue;
+            return false;
         }
         int count = 1;
-        bool has_count = number(count);
-        if (p >= n) bad_layout(text, "descriptor expected");
-        c = char(text[p] & ~0x20); // upper case for letters
-        if (text[p] == '(') {
-            ++p;
-            if (open.size() == 1) last_top_group = int(items_.size());
-            open.push_back(int(items_.size()));
+        const bool has_count = number(count);
+        if (p_ >= n_) bad_layout(text_, "descriptor expected");
+        if (text_[p_] == '(') {
+            ++p_;
+            if (open_.size() == 1) last_top_group_ = int(items_.size());
+            open_.push_back(int(items_.size()));
             items_.push_back({Op::Open, false, count});
-            if (open.size() > 30) bad_layout(text, "groups nested too deep");
-            continue;
+            if (open_.size() > 30) bad_layout(text_, "groups nested too deep");
+            return false;
         }
-        ++p;
+        descriptor(char(text_[p_++] & ~0x20), count, has_count); // upper case for letters
+        return false;
+    }
+
+    // A closing parenthesis: of a group, or the final one (true).
+    bool close_group() {
+        const int o = open_.back();
+        open_.pop_back();
+        if (open_.empty()) {
+            Item end{Op::End};
+            end.match = o;
+            items_.push_back(end);
+            return true;
+        }
+        Item close{Op::Close};
+        close.match = o;
+        items_[o].match = int(items_.size());
+        items_.push_back(close);
+        return false;
+    }
+
+    // A text in quotes q, a doubled quote standing for one.
+    void literal(char q) {
+        Item it{Op::Lit};
+        it.lit = int(literals_.size());
+        for (;;) {
+            if (p_ >= n_) bad_layout(text_, "unterminated text");
+            if (text_[p_] == q) {
+                if (p_ + 1 < n_ && text_[p_ + 1] == q) {
+                    literals_.push_back(q);
+                    p_ += 2;
+                    continue;
+                }
+                ++p_;
+                break;
+            }
+            literals_.push_back(text_[p_++]);
+        }
+        it.len = int(literals_.size()) - it.lit;
+        items_.push_back(it);
+    }
+
+    // Descriptor letter c (upper case) after its repeat count.
+    void descriptor(char c, int count, bool has_count) {
         if (c == 'X') {
-            if (count > 1000) bad_layout(text, "too many blanks");
+            if (count > 1000) bad_layout(text_, "too many blanks");
             items_.push_back({Op::X, false, has_count ? count : 1});
-            continue;
+            return;
         }
         if (c == 'P') {
-            if (count > 40) bad_layout(text, "scale factor too large");
+            if (count > 40) bad_layout(text_, "scale factor too large");
             items_.push_back({Op::P, false, has_count ? count : 0});
-            continue;
+            return;
         }
-        Op op;
-        switch (c) {
-        case 'I':
-            op = Op::I;
-            break;
-        case 'F':
-            op = Op::F;
-            break;
-        case 'E':
-            op = Op::E;
-            break;
-        case 'D':
-            op = Op::E;
-            break;
-        case 'G':
-            op = Op::G;
-            break;
-        case 'A':
-            op = Op::A;
-            break;
-        default:
-            bad_layout(text, "unknown descriptor");
-        }
-        Item field{op};
+        Item field{field_op(c)};
         if (!number(field.w)) {
-            if (op != Op::A) bad_layout(text, "field width expected");
+            if (field.op != Op::A) bad_layout(text_, "field width expected");
             field.w = 0; // A without width: the length of the variable
         }
-        if (p < n && text[p] == '.') {
-            ++p;
-            if (!number(field.d)) bad_layout(text, "decimals expected");
-        } else if (op == Op::F || op == Op::E) {
-            bad_layout(text, "decimals expected");
+        if (p_ < n_ && text_[p_] == '.') {
+            ++p_;
+            if (!number(field.d)) bad_layout(text_, "decimals expected");
+        } else if (field.op == Op::F || field.op == Op::E) {
+            bad_layout(text_, "decimals expected");
         }
-        if (field.w > 255 || field.d > 40) bad_layout(text, "field too wide");
+        if (field.w > 255 || field.d > 40) bad_layout(text_, "field too wide");
         if (has_count && count != 1) {
-            int o = int(items_.size());
+            const int o = int(items_.size());
             items_.push_back({Op::Open, true, count});
             items_.push_back(field);
             Item close{Op::Close, true};
@@ -170,9 +181,38 @@ Layout::Layout(std::string_view text) : text_(text) {
             items_.push_back(field);
         }
     }
-    skip();
-    if (p != n) bad_layout(text, "text after the closing parenthesis");
-    restart_ = last_top_group >= 0 ? last_top_group : 1;
+
+    Op field_op(char c) const {
+        switch (c) {
+        case 'I':
+            return Op::I;
+        case 'F':
+            return Op::F;
+        case 'E':
+        case 'D':
+            return Op::E;
+        case 'G':
+            return Op::G;
+        case 'A':
+            return Op::A;
+        default:
+            bad_layout(text_, "unknown descriptor");
+        }
+    }
+
+    std::string_view text_;
+    std::size_t p_ = 0;
+    std::size_t n_;
+    std::vector<Item>& items_;
+    std::string& literals_;
+    std::vector<int> open_;   // the Open items of the groups not yet closed
+    int last_top_group_ = -1; // the last group directly inside the outer parentheses
+};
+
+} // namespace
+
+Layout::Layout(std::string_view text) : text_(text) {
+    restart_ = LayoutCompiler(text, items_, literals_).compile();
 }
 
 // ---------------------------------------------------------------------------
@@ -797,7 +837,6 @@ void read_free(TextIn& f, const char* record, std::initializer_list<In> vars) {
     VarCursor<In> v(vars.begin(), vars.end());
     if (!v.more()) return;
     std::size_t p = 0;
-    bool first_line = true;
     bool at_start = true;     // nothing seen yet on the record's first line
     bool after_comma = false; // the last separator was a comma
     int value_no = 0;
@@ -807,14 +846,13 @@ void read_free(TextIn& f, const char* record, std::initializer_list<In> vars) {
             // the end of a line counts as a blank; the record goes on
             if (!f.next_line(line)) eof_error(f, record, nullptr);
             p = 0;
-            first_line = false;
-            at_start = false;
+            at_start = false; // a comma first on a later line only separates
             continue;
         }
         char c = line[p];
         if (c == ',') {
             ++p;
-            if ((at_start && first_line) || after_comma) {
+            if (at_start || after_comma) {
                 ++value_no;
                 v.advance(); // a null value leaves its variable unchanged
                 if (!v.more()) return;

@@ -22,11 +22,11 @@ std::unique_ptr<Model> make_model() {
     return std::unique_ptr<Model>(new Model);
 }
 
-std::string run_file(const Model& m, const char* name) {
-    return m.io.dir.empty() ? std::string(name) : m.io.dir + "/" + name;
+std::string run_file(const Model& m, const std::string& name) {
+    return m.io.dir.empty() ? name : m.io.dir + "/" + name;
 }
 
-void open_result_file(Model& m, TextOut& f, const char* name) {
+void open_result_file(Model& m, TextOut& f, const std::string& name) {
     if (m.io.memory)
         f.capture(m.io.memory, name);
     else

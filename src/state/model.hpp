@@ -46,6 +46,30 @@ enum class Reaction : int {
     DiMonovalent = 7,
 };
 
+// The kinds of reaction as the code asks for them, on a stored IREACT (0..7;
+// the decay-only code -1 is stored as 0). Without sorption or with a linear
+// isotherm the retardation of a set is one constant; the other types have
+// factors that depend on the concentration of each cell.
+inline bool sorbs(int IREACT) {
+    return IREACT > int(Reaction::None);
+}
+inline bool sorbs_nonlinearly(int IREACT) {
+    return IREACT >= int(Reaction::Freundlich) && IREACT <= int(Reaction::DiMonovalent);
+}
+inline bool exchanges_ions(int IREACT) {
+    return IREACT >= int(Reaction::Monovalent) && IREACT <= int(Reaction::DiMonovalent);
+}
+
+// A node whose leakance reaches this limit exchanges so much water with the
+// source bed that it is treated like a well. Where the limit itself belongs
+// differs by test, and each use says which it takes: at or above the limit, a
+// node is a source or sink for a particle leaving it and a source node for the
+// velocity of a particle strictly inside a quadrant; only above it does a node
+// remove arriving particles, count as a source node for a particle on its row
+// or column line, keep its cell from counting as void, hand its particles the
+// cell value, and keep its values out of a regeneration's interpolation.
+inline constexpr double STRONG_LEAKANCE = 0.09;
+
 // Run control (integers).
 struct RunControl {
     int NTIM;   //!< maximum number of time steps of the current pumping period
@@ -79,7 +103,6 @@ struct RunControl {
 // Grid description.
 struct Grid {
     int NX, NY;      //!< primary-grid columns and rows
-    int NXM1, NYM1;  //!< NX - 1, NY - 1
     double XDEL;     //!< cell width in x (L)
     double YDEL;     //!< cell width in y (L)
     double AREA;     //!< XDEL*YDEL (L^2)
@@ -220,17 +243,16 @@ struct Flow {
 
 // Velocity pass and move control of the current time step.
 struct Velocity {
-    double VXMAX;       //!< largest x face velocity (L/s)
-    int IXVX, IYVX;     //!< its node
-    double VYMAX;       //!< largest y face velocity (L/s)
-    int IXVY, IYVY;     //!< its node
-    double TMV;         //!< injection time limit (s) times the retardation product
-    int IXTMV, IYTMV;   //!< its cell
-    SubgridReal DXX;    //!< XX dispersion coefficient on face ii|ii+1
-    SubgridReal DYY;    //!< YY dispersion coefficient on face jj|jj+1
-    SubgridReal DXY;    //!< cross term on the DXX face
-    SubgridReal DYX;    //!< cross term on the DYY face
-    bool vel_file_open; //!< biovel.out has been created
+    double VXMAX;     //!< largest x face velocity (L/s)
+    int IXVX, IYVX;   //!< its node
+    double VYMAX;     //!< largest y face velocity (L/s)
+    int IXVY, IYVY;   //!< its node
+    double TMV;       //!< injection time limit (s) times the retardation product
+    int IXTMV, IYTMV; //!< its cell
+    SubgridReal DXX;  //!< XX dispersion coefficient on face ii|ii+1
+    SubgridReal DYY;  //!< YY dispersion coefficient on face jj|jj+1
+    SubgridReal DXY;  //!< cross term on the DXX face
+    SubgridReal DYX;  //!< cross term on the DYY face
 };
 
 // Subgrid arrays (cell (ii,jj) is primary cell (IX1+ii-1, IY1+jj-1)).
@@ -407,10 +429,10 @@ struct Model {
 std::unique_ptr<Model> make_model();
 
 // Path of the file `name` in the run's folder.
-std::string run_file(const Model& m, const char* name);
+std::string run_file(const Model& m, const std::string& name);
 // Creates (or overwrites) the result file `name` of the run and attaches f to it:
 // in the run's folder, or in memory for harnesses that run many decks in one process.
-void open_result_file(Model& m, TextOut& f, const char* name);
+void open_result_file(Model& m, TextOut& f, const std::string& name);
 
 // Whether node (i, j) lies on the primary grid.
 inline bool in_grid(const Model& m, int i, int j) {

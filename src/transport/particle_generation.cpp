@@ -186,7 +186,7 @@ bool is_edge_cell(const Model& m, int ii, int jj, int IX, int IY) {
     const auto& grid = m.grid;
     const auto& pg = m.pg;
     if (ii == 1 || ii == grid.NMX || jj == 1 || jj == grid.NMY) return true;
-    if (pg.LEAK(IX, IY) > 0.09 || pg.REC(IX, IY) != 0.0) return true;
+    if (pg.LEAK(IX, IY) > STRONG_LEAKANCE || pg.REC(IX, IY) != 0.0) return true;
     if (pg.THCK(IX - 1, IY - 1) == 0.0 || pg.THCK(IX + 1, IY - 1) == 0.0 ||
         pg.THCK(IX - 1, IY + 1) == 0.0 || pg.THCK(IX + 1, IY + 1) == 0.0)
         return true;

@@ -78,10 +78,6 @@ inline void blend_corners(double x, double y, const double T[8], double thck, do
 bool interpolate_velocity(const PrimaryGrid& pg, int NX, int NY, double x, double y, double& VXP,
                           double& VYP);
 
-// The same for particle ip of the model, writing the quadrant warning to the
-// listing when the offsets are not numbers.
-void particle_velocity(Model& m, int ip, double x, double y, double& VXP, double& VYP);
-
 // State of one set's pass over its particles during a move.
 struct SetPass {
     int kp;

@@ -144,9 +144,9 @@ SetMove set_move(Model& m, int kp) {
     s.kp = kp;
     s.NS1 = first_solute(m, kp);
     s.nc = set_solutes(m, kp);
-    s.linear = set.IREACT(kp) <= 1;
+    s.linear = !sorbs_nonlinearly(set.IREACT(kp));
     s.decays = set.DECAY(kp) != 0.0;
-    s.nonlinear = set.IREACT(kp) >= 2;
+    s.nonlinear = sorbs_nonlinearly(set.IREACT(kp));
     s.DXFAC = m.pt.DXFAC(kp);
     s.DYFAC = m.pt.DYFAC(kp);
     s.DECFUL = m.pt.DECFUL(kp);
@@ -169,6 +169,174 @@ inline int cell_index(int ii, int jj) {
     return (ii - 1) + (jj - 1) * NMXMAX;
 }
 
+// The particles of one batch of the first phase that are moved, with what its
+// stages hand on: node, cell and quadrant, position, thickness, velocity, flags.
+struct Batch {
+    static constexpr int size = 64;
+    int n = 0;
+    int ip[size], nodex[size], nodey[size], cell[size], quad[size];
+    double x[size], y[size], thck[size], vx[size], vy[size];
+    unsigned short fl[size];
+};
+
+// Where each of the particles b0 .. b0+n-1 is: the ones with water to move in
+// join the batch, with the corners of their quadrant formed for the step.
+void locate_batch(Model& m, const SetMove& s, int b0, int n, Batch& B) {
+    auto& pt = m.pt;
+    auto& sw = m.sw;
+    const int kp = s.kp;
+    constexpr int NCELLS = Sweeps::NCELLS;
+    B.n = 0;
+    for (int k = 0; k < n; ++k) {
+        const int ip = b0 + k;
+        double& py = pt.PART(2, ip, kp);
+        const double x = pt.PART(1, ip, kp);
+        sw.moved[ip - 1] = 0;
+        if (x == 0.0) continue; // empty slot
+        const int IX = node_of(x);
+        const int ii = IX - s.IX1 + 1;
+        const bool resident = py < 0.0;
+        // stored positive from now on (a select, not a jump: residence is no
+        // pattern the processor could guess)
+        const double y = resident ? -py : py;
+        py = y;
+        const int IY = node_of(y);
+        const int jj = IY - s.IY1 + 1;
+        // no water to move in; a particle cannot be found outside the subgrid,
+        // but if it were it would have no cell to be counted in
+        if (ii < 1 || ii > s.NMX || jj < 1 || jj > s.NMY) continue;
+        const int t = Sweeps::t_of(ii, jj);
+        const double thck = sw.cell_thck[t];
+        if (thck == 0.0) continue;
+        const double DX = x - IX, DY = y - IY;
+        // the corners of the particle's quadrant, formed for the step: off the
+        // node's lines (from 0), or on one of them (from 4 NCELLS); -1 on the
+        // node itself, or for offsets that are not numbers
+        const bool dx0 = DX == 0.0, dy0 = DY == 0.0;
+        const bool numbers = (dx0 || DX < 0.0 || DX > 0.0) && (dy0 || DY < 0.0 || DY > 0.0);
+        int q = -1;
+        if (numbers && !dx0 && !dy0)
+            q = 4 * t + (DX > 0.0 ? 1 : 0) + (DY > 0.0 ? 2 : 0);
+        else if (numbers && dx0 && !dy0)
+            q = 4 * (NCELLS + t) + (DY > 0.0 ? 1 : 0);
+        else if (numbers && dy0 && !dx0)
+            q = 4 * (NCELLS + t) + 2 + (DX > 0.0 ? 1 : 0);
+        const int l = B.n++;
+        B.quad[l] = q;
+        B.ip[l] = ip;
+        B.nodex[l] = IX;
+        B.nodey[l] = IY;
+        B.cell[l] = cell_index(ii, jj);
+        B.x[l] = x;
+        B.y[l] = y;
+        B.thck[l] = thck;
+        B.fl[l] = MOVED | (resident ? RESIDENT : 0);
+    }
+}
+
+// The seepage velocity at each particle of the batch.
+void batch_velocities(const Model& m, const SetMove& s, Batch& B) {
+    const auto& sw = m.sw;
+    constexpr int NCELLS = Sweeps::NCELLS;
+    for (int l = 0; l < B.n; ++l) {
+        if (B.quad[l] >= 0) {
+            const double* T = B.quad[l] < 4 * NCELLS ? sw.corners[B.quad[l]]
+                                                     : sw.line_corners[B.quad[l] - 4 * NCELLS];
+            blend_corners(B.x[l], B.y[l], T, B.thck[l], B.vx[l], B.vy[l]);
+        } else if (!interpolate_velocity(m.pg, s.NX, s.NY, B.x[l], B.y[l], B.vx[l], B.vy[l])) {
+            B.fl[l] |= NO_QUADRANT;
+        }
+    }
+}
+
+// The move of each particle of the batch: its new position (mirrored at the edge
+// of the aquifer), its decay at the factor of the cell it started in, the cell it
+// is to be counted in and what leaving its cell calls for; the particles that the
+// second phase must see on other threads or in particle order are listed.
+// Returns the number of replacements the batch calls for.
+int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, int& nforeign,
+               int& nevents) {
+    auto& pt = m.pt;
+    auto& sw = m.sw;
+    const auto& pg = m.pg;
+    const int kp = s.kp;
+    const auto thck_at = [&](int i, int j) {
+        return (i >= 1 && i <= s.NX && j >= 1 && j <= s.NY) ? pg.THCK(i, j) : 0.0;
+    };
+    int replacements = 0;
+    for (int l = 0; l < B.n; ++l) {
+        const int ip = B.ip[l], c = B.cell[l], IX = B.nodex[l], IY = B.nodey[l];
+        const double x = B.x[l], y = B.y[l];
+        unsigned short f = B.fl[l];
+        Pair d = Pair{B.vx[l], B.vy[l]} * Pair{s.DXFAC, s.DYFAC};
+        // nonlinear sorption retards by the cell's differential factor
+        if (s.nonlinear) d = d / Pair{s.RFD[c], s.RFD[c]};
+        double xn = x + d[0], yn = y + d[1];
+        int IXn = node_of(xn), IYn = node_of(yn);
+        if (!(thck_at(IXn, IYn) > 0.0)) {
+            // no-flow edge of the aquifer: mirror x when the move in x alone
+            // leaves it, then y when the cell reached is still outside
+            if (thck_at(IXn, IY) == 0.0) {
+                xn = reflect(xn, IX);
+                IXn = node_of(xn);
+            }
+            if (thck_at(IXn, IYn) == 0.0) {
+                yn = reflect(yn, IY);
+                IYn = node_of(yn);
+            }
+        }
+        const int iin = IXn - s.IX1 + 1, jjn = IYn - s.IY1 + 1;
+        // beyond an explicit subgrid; without one, only a particle that left the
+        // grid itself (which the mirroring keeps from happening) has no cell
+        if (iin < 1 || iin > s.NMX || jjn < 1 || jjn > s.NMY) {
+            f |= OUTSIDE;
+        } else {
+            if (s.decays) {
+                // decay over the move at the factor of the cell the particle started in
+                double* pc = &pt.PCONC(1, ip, kp);
+                for (int ic = 0; ic < s.nc; ++ic)
+                    pc[ic] = pc[ic] * (s.linear ? s.DECFUL : s.DECF[ic][c]);
+            }
+            sw.new_cell[ip - 1] = cell_index(iin, jjn);
+            f |= COUNTED;
+        }
+        const bool stayed = IXn == IX && IYn == IY;
+        if (!stayed) {
+            // what its departure calls for in the old cell and at the new one
+            f |= LEFT_CELL;
+            Departure dep{};
+            dep.ii = IX - s.IX1 + 1;
+            dep.jj = IY - s.IY1 + 1;
+            dep.iin = iin;
+            dep.jjn = jjn;
+            dep.resident = (f & RESIDENT) != 0;
+            // an ordinary cell calls for no replacement
+            const CellKind kind = (sw.cell_kind[c] & ~CELL_ARRIVAL_SINK) != 0
+                                      ? replacement_for(m, dep)
+                                      : CellKind::Ordinary;
+            if (kind != CellKind::Ordinary) ++replacements;
+            f |= (unsigned short)(int(kind) << REPLACEMENT_SHIFT);
+            if ((f & COUNTED) && (sw.cell_kind[cell_index(iin, jjn)] & CELL_ARRIVAL_SINK))
+                f |= ARRIVAL;
+        }
+        const int new_owner = (f & COUNTED) ? s.owner[iin - 1] : me;
+        const int old_owner = s.owner[IX - s.IX1];
+        sw.owners[ip - 1] = (unsigned short)(new_owner | (old_owner << 8));
+        if (new_owner != me || (replacement_kind(f) != CellKind::Ordinary && old_owner != me))
+            sw.foreign[first - 1 + nforeign++] = ip;
+        // what the numbering pass in particle order has to do: a warning, a
+        // replacement or a removal
+        if ((f & (NO_QUADRANT | OUTSIDE | ARRIVAL)) || replacement_kind(f) != CellKind::Ordinary)
+            sw.events[first - 1 + nevents++] = ip;
+        pt.PART(1, ip, kp) = xn;
+        // a particle still in its cell of placement stays resident
+        pt.PART(2, ip, kp) = (stayed && (f & RESIDENT)) ? -yn : yn;
+        sw.old_cell[ip - 1] = c;
+        sw.moved[ip - 1] = f;
+    }
+    return replacements;
+}
+
 // First phase for the particles first..last: each particle's velocity, its new
 // position (mirrored at the edge of the aquifer), its decay over the move at the
 // factor of the cell it started in, and the cell it is to be counted in. Touches
@@ -178,155 +346,13 @@ inline int cell_index(int ii, int jj) {
 // a batch instead of waiting on each particle's long chain of dependent steps.
 int advance_particles(Model& m, const SetMove& s, int me, int first, int last, int& nforeign,
                       int& nevents) {
-    auto& pt = m.pt;
-    auto& sw = m.sw;
-    const auto& pg = m.pg;
-    const int kp = s.kp;
-    const auto thck_at = [&](int i, int j) {
-        return (i >= 1 && i <= s.NX && j >= 1 && j <= s.NY) ? pg.THCK(i, j) : 0.0;
-    };
-    constexpr int batch = 64;
-    constexpr int NCELLS = Sweeps::NCELLS;
     int replacements = 0;
     nforeign = nevents = 0;
-    for (int b0 = first; b0 <= last; b0 += batch) {
-        const int n = std::min(batch, last - b0 + 1);
-        // the particles of the batch that are moved, with what the stages pass on
-        int ipl[batch], nodex[batch], nodey[batch], cell[batch], quad[batch];
-        double xs[batch], ys[batch], thcks[batch], vxs[batch], vys[batch];
-        unsigned short fl[batch];
-        int nl = 0;
-
-        // where each particle is
-        for (int k = 0; k < n; ++k) {
-            const int ip = b0 + k;
-            double& py = pt.PART(2, ip, kp);
-            const double x = pt.PART(1, ip, kp);
-            sw.moved[ip - 1] = 0;
-            if (x == 0.0) continue; // empty slot
-            const int IX = node_of(x);
-            const int ii = IX - s.IX1 + 1;
-            const bool resident = py < 0.0;
-            // stored positive from now on (a select, not a jump: residence is no
-            // pattern the processor could guess)
-            const double y = resident ? -py : py;
-            py = y;
-            const int IY = node_of(y);
-            const int jj = IY - s.IY1 + 1;
-            // no water to move in; a particle cannot be found outside the subgrid,
-            // but if it were it would have no cell to be counted in
-            if (ii < 1 || ii > s.NMX || jj < 1 || jj > s.NMY) continue;
-            const int t = Sweeps::t_of(ii, jj);
-            const double thck = sw.cell_thck[t];
-            if (thck == 0.0) continue;
-            const double DX = x - IX, DY = y - IY;
-            // the corners of the particle's quadrant, formed for the step: off the
-            // node's lines (from 0), or on one of them (from 4 NCELLS); -1 on the
-            // node itself, or for offsets that are not numbers
-            const bool dx0 = DX == 0.0, dy0 = DY == 0.0;
-            const bool numbers = (dx0 || DX < 0.0 || DX > 0.0) && (dy0 || DY < 0.0 || DY > 0.0);
-            int q = -1;
-            if (numbers && !dx0 && !dy0)
-                q = 4 * t + (DX > 0.0 ? 1 : 0) + (DY > 0.0 ? 2 : 0);
-            else if (numbers && dx0 && !dy0)
-                q = 4 * (NCELLS + t) + (DY > 0.0 ? 1 : 0);
-            else if (numbers && dy0 && !dx0)
-                q = 4 * (NCELLS + t) + 2 + (DX > 0.0 ? 1 : 0);
-            quad[nl] = q;
-            ipl[nl] = ip;
-            nodex[nl] = IX;
-            nodey[nl] = IY;
-            cell[nl] = cell_index(ii, jj);
-            xs[nl] = x;
-            ys[nl] = y;
-            thcks[nl] = thck;
-            fl[nl] = MOVED | (resident ? RESIDENT : 0);
-            ++nl;
-        }
-
-        // the seepage velocity at each
-        for (int l = 0; l < nl; ++l) {
-            if (quad[l] >= 0) {
-                const double* T = quad[l] < 4 * NCELLS ? sw.corners[quad[l]]
-                                                       : sw.line_corners[quad[l] - 4 * NCELLS];
-                blend_corners(xs[l], ys[l], T, thcks[l], vxs[l], vys[l]);
-            } else if (!interpolate_velocity(pg, s.NX, s.NY, xs[l], ys[l], vxs[l], vys[l])) {
-                fl[l] |= NO_QUADRANT;
-            }
-        }
-
-        // the move
-        for (int l = 0; l < nl; ++l) {
-            const int ip = ipl[l], c = cell[l], IX = nodex[l], IY = nodey[l];
-            const double x = xs[l], y = ys[l];
-            unsigned short f = fl[l];
-            Pair d = Pair{vxs[l], vys[l]} * Pair{s.DXFAC, s.DYFAC};
-            // nonlinear sorption retards by the cell's differential factor
-            if (s.nonlinear) d = d / Pair{s.RFD[c], s.RFD[c]};
-            double xn = x + d[0], yn = y + d[1];
-            int IXn = node_of(xn), IYn = node_of(yn);
-            if (!(thck_at(IXn, IYn) > 0.0)) {
-                // no-flow edge of the aquifer: mirror x when the move in x alone
-                // leaves it, then y when the cell reached is still outside
-                if (thck_at(IXn, IY) == 0.0) {
-                    xn = reflect(xn, IX);
-                    IXn = node_of(xn);
-                }
-                if (thck_at(IXn, IYn) == 0.0) {
-                    yn = reflect(yn, IY);
-                    IYn = node_of(yn);
-                }
-            }
-            const int iin = IXn - s.IX1 + 1, jjn = IYn - s.IY1 + 1;
-            // beyond an explicit subgrid; without one, only a particle that left the
-            // grid itself (which the mirroring keeps from happening) has no cell
-            if (iin < 1 || iin > s.NMX || jjn < 1 || jjn > s.NMY) {
-                f |= OUTSIDE;
-            } else {
-                if (s.decays) {
-                    // decay over the move at the factor of the cell the particle started in
-                    double* pc = &pt.PCONC(1, ip, kp);
-                    for (int ic = 0; ic < s.nc; ++ic)
-                        pc[ic] = pc[ic] * (s.linear ? s.DECFUL : s.DECF[ic][c]);
-                }
-                sw.new_cell[ip - 1] = cell_index(iin, jjn);
-                f |= COUNTED;
-            }
-            const bool stayed = IXn == IX && IYn == IY;
-            if (!stayed) {
-                // what its departure calls for in the old cell and at the new one
-                f |= LEFT_CELL;
-                Departure d{};
-                d.ii = IX - s.IX1 + 1;
-                d.jj = IY - s.IY1 + 1;
-                d.iin = iin;
-                d.jjn = jjn;
-                d.resident = (f & RESIDENT) != 0;
-                // an ordinary cell calls for no replacement
-                const CellKind kind = (sw.cell_kind[c] & ~CELL_ARRIVAL_SINK) != 0
-                                          ? replacement_for(m, d)
-                                          : CellKind::Ordinary;
-                if (kind != CellKind::Ordinary) ++replacements;
-                f |= (unsigned short)(int(kind) << REPLACEMENT_SHIFT);
-                if ((f & COUNTED) && (sw.cell_kind[cell_index(iin, jjn)] & CELL_ARRIVAL_SINK))
-                    f |= ARRIVAL;
-            }
-            const int new_owner = (f & COUNTED) ? s.owner[iin - 1] : me;
-            const int old_owner = s.owner[IX - s.IX1];
-            sw.owners[ip - 1] = (unsigned short)(new_owner | (old_owner << 8));
-            if (new_owner != me || (replacement_kind(f) != CellKind::Ordinary && old_owner != me))
-                sw.foreign[first - 1 + nforeign++] = ip;
-            // what the numbering pass in particle order has to do: a warning, a
-            // replacement or a removal
-            if ((f & (NO_QUADRANT | OUTSIDE | ARRIVAL)) ||
-                replacement_kind(f) != CellKind::Ordinary)
-                sw.events[first - 1 + nevents++] = ip;
-            pt.PART(1, ip, kp) = xn;
-            // a particle still in its cell of placement stays resident
-            pt.PART(2, ip, kp) = (stayed && (f & RESIDENT)) ? -yn : yn;
-            sw.old_cell[ip - 1] = c;
-            sw.moved[ip - 1] = f;
-        }
+    Batch B;
+    for (int b0 = first; b0 <= last; b0 += Batch::size) {
+        locate_batch(m, s, b0, std::min(Batch::size, last - b0 + 1), B);
+        batch_velocities(m, s, B);
+        replacements += move_batch(m, s, B, me, first, nforeign, nevents);
     }
     return replacements;
 }
@@ -334,46 +360,11 @@ int advance_particles(Model& m, const SetMove& s, int me, int first, int last, i
 const Layout fmt_quadrant_warning(
     "('0' 5X '*** WARNING ***     QUADRANT NOT LOCATED FOR PT. NO. ' I5 ' , IN CELL ' 2I4)");
 
-// Second phase, in particle order: the counts and sums of the cells and the
-// handling of particles that left their cell (replacements, removals). Returns
-// the number of the particle that found the table full, or 0.
-int count_particles(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
-    auto& pt = m.pt;
-    auto& sw = m.sw;
-    const int kp = s.kp;
-    for (int ip = 1; ip <= NOLD; ++ip) {
-        const unsigned short f = sw.moved[ip - 1];
-        if (!(f & MOVED)) continue;
-        const int c = sw.old_cell[ip - 1];
-        const int ii = c % NMXMAX + 1, jj = c / NMXMAX + 1;
-        const int IX = s.IX1 + ii - 1, IY = s.IY1 + jj - 1;
-        if (f & NO_QUADRANT) write_fixed(m.io.listing, fmt_quadrant_warning, {ip, IX, IY});
-        if (f & COUNTED) {
-            const int cn = sw.new_cell[ip - 1];
-            const double* pc = &pt.PCONC(1, ip, kp);
-            for (int ic = 0; ic < s.nc; ++ic) s.SUMC[ic][cn] += pc[ic];
-            s.NPCELL[cn] += 1;
-        }
-        if (f & LEFT_CELL) {
-            const double xn = pt.PART(1, ip, kp), yn = pt.PART(2, ip, kp);
-            const int IXn = node_of(xn), IYn = node_of(yn);
-            const Departure d{ip,
-                              IX,
-                              IY,
-                              ii,
-                              jj,
-                              IXn,
-                              IYn,
-                              IXn - s.IX1 + 1,
-                              IYn - s.IY1 + 1,
-                              xn,
-                              yn,
-                              (f & RESIDENT) != 0,
-                              (f & OUTSIDE) != 0};
-            if (handle_cell_change(m, pass, d) == CellChange::TableFull) return ip;
-        }
-    }
-    return 0;
+// The warning for particle ip, whose offsets from its node were not numbers: it
+// was not moved by the flow.
+void warn_no_quadrant(Model& m, const SetMove& s, int ip) {
+    const int c = m.sw.old_cell[ip - 1];
+    write_fixed(m.io.listing, fmt_quadrant_warning, {ip, s.IX1 + c % NMXMAX, s.IY1 + c / NMXMAX});
 }
 
 // The departure of particle ip as the first phase left it.
@@ -395,6 +386,30 @@ Departure departure_of(const Model& m, const SetMove& s, int ip) {
     d.resident = (f & RESIDENT) != 0;
     d.outside = (f & OUTSIDE) != 0;
     return d;
+}
+
+// Second phase, in particle order: the counts and sums of the cells and the
+// handling of particles that left their cell (replacements, removals). Returns
+// the number of the particle that found the table full, or 0.
+int count_particles(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
+    auto& pt = m.pt;
+    auto& sw = m.sw;
+    const int kp = s.kp;
+    for (int ip = 1; ip <= NOLD; ++ip) {
+        const unsigned short f = sw.moved[ip - 1];
+        if (!(f & MOVED)) continue;
+        if (f & NO_QUADRANT) warn_no_quadrant(m, s, ip);
+        if (f & COUNTED) {
+            const int cn = sw.new_cell[ip - 1];
+            const double* pc = &pt.PCONC(1, ip, kp);
+            for (int ic = 0; ic < s.nc; ++ic) s.SUMC[ic][cn] += pc[ic];
+            s.NPCELL[cn] += 1;
+        }
+        if ((f & LEFT_CELL) &&
+            handle_cell_change(m, pass, departure_of(m, s, ip)) == CellChange::TableFull)
+            return ip;
+    }
+    return 0;
 }
 
 // The second phase shared out by cells: each thread counts what reaches the cells
@@ -448,11 +463,7 @@ void renumber_in_order(Model& m, const SetMove& s, const PassBlocks& b) {
         for (int k = 0; k < b.nevents[t]; ++k) {
             const int ip = sw.events[b.first[t] - 1 + k];
             const unsigned short f = sw.moved[ip - 1];
-            if (f & NO_QUADRANT) {
-                const int c = sw.old_cell[ip - 1];
-                write_fixed(m.io.listing, fmt_quadrant_warning,
-                            {ip, s.IX1 + c % NMXMAX, s.IY1 + c / NMXMAX});
-            }
+            if (f & NO_QUADRANT) warn_no_quadrant(m, s, ip);
             if (!(f & LEFT_CELL)) continue;
             const Departure d = departure_of(m, s, ip);
             const CellKind kind = replacement_kind(f);

@@ -62,9 +62,9 @@ unsigned char cell_kind_of(const Model& m, int IX, int IY, int ii, int jj) {
         k = CELL_SOURCE; // injection well
     } else if (rec > 0.0) {
         k = CELL_SINK; // withdrawal well
-    } else if (leak >= 0.09 && pg.WT(IX, IY) > pg.HEAD(IX, IY)) {
-        k = CELL_SOURCE; // leakage into the aquifer
-    } else if (leak >= 0.09 && pg.WT(IX, IY) < pg.HEAD(IX, IY)) {
+    } else if (leak >= STRONG_LEAKANCE && pg.WT(IX, IY) > pg.HEAD(IX, IY)) {
+        k = CELL_SOURCE; // leakage into the aquifer (the limit included)
+    } else if (leak >= STRONG_LEAKANCE && pg.WT(IX, IY) < pg.HEAD(IX, IY)) {
         k = CELL_SINK; // leakage out of it
     } else if (grid.ISUBG != 0) {
         if (ii == 1 && qfx_at(m, IX - 1, IY) > 0.0) k |= CELL_INFLOW_WEST;
@@ -72,8 +72,10 @@ unsigned char cell_kind_of(const Model& m, int IX, int IY, int ii, int jj) {
         if (jj == 1 && qfy_at(m, IX, IY - 1) > 0.0) k |= CELL_INFLOW_NORTH;
         if (jj == grid.NMY && qfy_at(m, IX, IY) < 0.0) k |= CELL_INFLOW_SOUTH;
     }
-    // arriving particles are taken out with the water of a well or of strong leakage
-    if ((leak > 0.09 && pg.WT(IX, IY) < pg.HEAD(IX, IY)) || rec > 0.0) k |= CELL_ARRIVAL_SINK;
+    // arriving particles are taken out with the water of a well or of leakage
+    // above the limit
+    if ((leak > STRONG_LEAKANCE && pg.WT(IX, IY) < pg.HEAD(IX, IY)) || rec > 0.0)
+        k |= CELL_ARRIVAL_SINK;
     return k;
 }
 
@@ -109,7 +111,7 @@ void place_replacement(Model& m, int kp, const Departure& d, CellKind kind, int 
     const int ip = d.ip;
     const int NS1 = first_solute(m, kp);
     const int nc = set_solutes(m, kp);
-    const bool linear = m.set.IREACT(kp) <= 1;
+    const bool linear = !sorbs_nonlinearly(m.set.IREACT(kp));
     double x = d.IX, y = d.IY;
     int code = 5;
     if (kind == CellKind::Source) {
@@ -147,7 +149,7 @@ void count_replacement(Model& m, int kp, const Departure& d, CellKind kind) {
     auto& pt = m.pt;
     const int NS1 = first_solute(m, kp);
     const int nc = set_solutes(m, kp);
-    const bool linear = m.set.IREACT(kp) <= 1;
+    const bool linear = !sorbs_nonlinearly(m.set.IREACT(kp));
     for (int ic = 1; ic <= nc; ++ic) {
         const int ks = NS1 + ic - 1;
         const double c = sg.CONC(d.ii, d.jj, ks);

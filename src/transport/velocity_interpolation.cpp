@@ -16,9 +16,6 @@ namespace tarnix {
 
 namespace {
 
-const Layout fmt_quadrant_warning(
-    "('0' 5X '*** WARNING ***     QUADRANT NOT LOCATED FOR PT. NO. ' I5 ' , IN CELL ' 2I4)");
-
 // Primary-grid values with the grid's surroundings reading as zero flow and as
 // cells outside the aquifer.
 struct GridView {
@@ -27,11 +24,12 @@ struct GridView {
     bool inside(int i, int j) const { return i >= 1 && i <= NX && j >= 1 && j <= NY; }
     double get(const PrimaryReal& a, int i, int j) const { return inside(i, j) ? a(i, j) : 0.0; }
     bool active(int i, int j) const { return get(pg.THCK, i, j) != 0.0; }
-    // a well or strong leakage at the node; `strict` for particles on the node's lines
+    // a well or strong leakage at the node: the limit included, except (`strict`)
+    // for particles on the node's lines
     bool source(int i, int j, bool strict) const {
         if (!inside(i, j)) return false;
         const double leak = pg.LEAK(i, j);
-        return pg.REC(i, j) != 0.0 || (strict ? leak > 0.09 : leak >= 0.09);
+        return pg.REC(i, j) != 0.0 || (strict ? leak > STRONG_LEAKANCE : leak >= STRONG_LEAKANCE);
     }
 };
 
@@ -123,12 +121,6 @@ bool interpolate_velocity(const PrimaryGrid& pg, int NX, int NY, double x, doubl
     quadrant_corners(pg, NX, NY, IX, IY, sx, sy, line, T);
     blend_corners(x, y, T, thck, VXP, VYP);
     return true;
-}
-
-void particle_velocity(Model& m, int ip, double x, double y, double& VXP, double& VYP) {
-    // reads the flow arrays of the primary grid; writes the warning line
-    if (!interpolate_velocity(m.pg, m.grid.NX, m.grid.NY, x, y, VXP, VYP))
-        write_fixed(m.io.listing, fmt_quadrant_warning, {ip, node_of(x), node_of(y)});
 }
 
 } // namespace tarnix

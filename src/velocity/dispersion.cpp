@@ -168,7 +168,7 @@ void stability_and_dispersion(Model& m, int KPSEL) {
 
     write_fixed(out, fmt_stability_title, {});
     write_fixed(out, fmt_fluid_velocities, {v.VXMAX, v.VYMAX});
-    if (set.IREACT(KPSEL) > 0) {
+    if (sorbs(set.IREACT(KPSEL))) {
         // sorbing solutes travel slower than the water
         v.VXMAX = v.VXMAX / R;
         v.VYMAX = v.VYMAX / R;

@@ -168,11 +168,8 @@ void write_velocity_file(Model& m) {
     auto& g = m.grid;
     auto& pg = m.pg;
     auto& io = m.io;
-    if (!m.vel.vel_file_open) {
-        // a file handed over already open (a test's capture) is kept
-        if (!io.vel.is_open()) open_result_file(m, io.vel, "biovel.out");
-        m.vel.vel_file_open = true;
-    }
+    // a file handed over already open (a test's capture) is kept
+    if (!io.vel.is_open()) open_result_file(m, io.vel, "biovel.out");
     write_fixed(io.vel, fmt_file_header,
                 {g.NX, g.NY, g.XDEL, g.YDEL, file_header_filler, file_header_filler});
     // each row of x velocities is followed by the same row of y velocities

@@ -230,11 +230,20 @@ TEST(CellConcentration, NinePointDispersionSignsAndSubgridEdge) {
             EXPECT_EQ(m.sg.DCONC(1, 2, 1), 0.0);
             continue;
         }
-        // centre, C0 = 5: T1..T8 = 1*1, -1*2, 3*4, -3*8, 12*0.5, 12*0.25, 4*0.125, 4*0.0625,
-        // summed as T1 + T2 + T3 + T4 + T5 - T6 + T7 - T8
-        EXPECT_EQ(m.sg.DCONC(2, 2, 1), 1.0 - 2.0 + 12.0 - 24.0 + 6.0 - 3.0 + 0.5 - 0.25);
-        // first column, C0 = 4: only T1 = 1*2, T3 = 3*1, T4 = -3*1 and T5 = 12*0.25
-        EXPECT_EQ(m.sg.DCONC(1, 2, 1), 2.0 + 3.0 - 3.0 + 3.0);
+        // The centre (value 5) gains what its faces bring in less what they take
+        // out. Along x the field rises by 1 per column: 1 in through the east face
+        // (coefficient 1), 1 out through the west one (2): -1. Along y it rises by
+        // 3 per row: 3 in through the south face (4), 3 out through the north one
+        // (8): -12. The cross terms carry the y difference across two rows, 12,
+        // through the x faces: 12 in at the east face (0.5), 12 out at the west
+        // one (0.25): +3; and the x difference across two columns, 4, through the
+        // y faces: 4 in at the south face (0.125), 4 out at the north one
+        // (0.0625): +0.25. In all -9.75.
+        EXPECT_EQ(m.sg.DCONC(2, 2, 1), -9.75);
+        // The first-column cell (value 4) has no west face and no cross terms
+        // through its y faces: 1 in from the east (2), 3 in from the south (1),
+        // 3 out to the north (1), and 12 across the east face (0.25): 5.
+        EXPECT_EQ(m.sg.DCONC(1, 2, 1), 5.0);
     }
 }
 

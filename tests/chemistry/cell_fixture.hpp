@@ -23,8 +23,6 @@ struct CellFixture {
         auto& g = m.grid;
         g.NX = nx;
         g.NY = ny;
-        g.NXM1 = nx - 1;
-        g.NYM1 = ny - 1;
         g.XDEL = g.YDEL = 10.0;
         g.AREA = 100.0;
         g.RDX = g.RDY = 0.1;

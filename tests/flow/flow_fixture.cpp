@@ -8,13 +8,11 @@
 
 namespace tarnix::test {
 
-void setup_aquifer(Model& m, const AquiferSpec& a, std::string* listing) {
+void setup_aquifer(Model& m, const FlowProblem& a, std::string* listing) {
     auto& g = m.grid;
     auto& pg = m.pg;
     g.NX = a.NX;
     g.NY = a.NY;
-    g.NXM1 = a.NX - 1;
-    g.NYM1 = a.NY - 1;
     g.XDEL = a.XDEL;
     g.YDEL = a.YDEL;
     g.RDX = 1 / a.XDEL;

@@ -15,7 +15,9 @@
 
 namespace tarnix::test {
 
-struct AquiferSpec {
+// An aquifer for the flow solver: its grid, transmissivity, storage and the
+// solver's iteration settings.
+struct FlowProblem {
     int NX = 5, NY = 4;
     double XDEL = 10, YDEL = 10;
     // transmissivity of interior node (i,j) (L^2/s); the outer ring is set to 0
@@ -32,7 +34,7 @@ struct AquiferSpec {
 
 // Fills the grid, parameters and maps of m from a, collects the listing in
 // *listing, and sets KPER = 1, N = 0, SUMT = 0 (the state at the first time step).
-void setup_aquifer(Model& m, const AquiferSpec& a, std::string* listing);
+void setup_aquifer(Model& m, const FlowProblem& a, std::string* listing);
 
 // A node holding the water table wt through the leakance leak (1/s); its head
 // starts at wt, as the deck reader sets HEAD = WT.

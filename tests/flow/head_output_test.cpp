@@ -3,43 +3,19 @@
 #include "flow_fixture.hpp"
 
 #include "flow/flow.hpp"
-#include "flow/flow_kernels.hpp"
 
 #include <gtest/gtest.h>
-
-#include <climits>
-#include <cmath>
-#include <limits>
 
 namespace tarnix {
 namespace {
 
 using test::split_lines;
 
-TEST(NearestInt, HalvesAwayFromZeroAndOutOfRange) {
-    const struct {
-        double v;
-        int expected;
-    } cases[] = {
-        {0.5, 1},
-        {-0.5, -1},
-        {0.49, 0},
-        {2.5, 3},
-        {-2.5, -3},
-        {9999.4, 9999},
-        {-1e300, INT_MIN},
-        {1e300, INT_MAX},
-        {std::numeric_limits<double>::infinity(), INT_MAX},
-        {std::numeric_limits<double>::quiet_NaN(), INT_MIN},
-    };
-    for (const auto& c : cases) EXPECT_EQ(nearest_int(c.v), c.expected) << c.v;
-}
-
 TEST(HeadOutput, InitialHeadsOnlyHeaderAndFullMap) {
     std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    test::AquiferSpec a;
+    test::FlowProblem a;
     a.NX = 12;
     a.NY = 3;
     a.WT = 123.25;
@@ -76,7 +52,7 @@ TEST(HeadOutput, FullPrintoutMapsAndBothBudgets) {
     std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    test::AquiferSpec a;
+    test::FlowProblem a;
     a.S = 0.001;
     a.WT = 10;
     test::setup_aquifer(m, a, &listing);

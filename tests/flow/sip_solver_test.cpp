@@ -17,8 +17,8 @@
 namespace tarnix {
 namespace {
 
-using test::AquiferSpec;
 using test::flow_step;
+using test::FlowProblem;
 using test::make_leaky;
 using test::setup_aquifer;
 using test::split_lines;
@@ -50,7 +50,7 @@ TEST(IterationParameters, GeometricListForSquareAndStretchedGrids) {
     for (const auto& c : cases) {
         auto model = make_model();
         Model& m = *model;
-        AquiferSpec a;
+        FlowProblem a;
         a.NITP = c.NITP;
         a.NX = c.NX;
         a.NY = c.NY;
@@ -78,7 +78,7 @@ TEST(IterationParameters, PrintedBeforeTheSolutionOfEveryFirstPeriodStep) {
     std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    AquiferSpec a;
+    FlowProblem a;
     a.NITP = 11;
     a.NX = 5;
     a.NY = 20;
@@ -184,7 +184,7 @@ TEST(SipSolver, IterationHistoryFollowsTheAlternatingSweeps) {
     // tightly enough for the list of ten parameters to cycle
     auto model = make_model();
     Model& m = *model;
-    AquiferSpec a;
+    FlowProblem a;
     a.NX = 24;
     a.NY = 14;
     a.XDEL = 10;
@@ -259,7 +259,7 @@ TEST(SipSolver, IterationHistoryFollowsTheAlternatingSweeps) {
 // h3 = 9.4 and h2 = h4 = 9.7. A single row makes the plain factorisation of the
 // first iteration exact.
 void setup_row_of_three(Model& m, std::string* listing, double TOL, int ITMAX) {
-    AquiferSpec a;
+    FlowProblem a;
     a.NX = 5;
     a.NY = 3;
     a.WT = 10;
@@ -374,7 +374,7 @@ TEST(SipSolver, StripBetweenLeakyEndsGivesTheStraightLine) {
     std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    AquiferSpec a;
+    FlowProblem a;
     a.NX = 20;
     a.NY = 6;
     a.WT = 95;
@@ -425,7 +425,7 @@ TEST(SipSolver, RadialFlowToAWellMatchesThiem) {
     std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    AquiferSpec a;
+    FlowProblem a;
     a.NX = a.NY = 83;
     a.WT = 0;
     a.TOL = 1e-7;
@@ -461,7 +461,7 @@ TEST(SipSolver, StorageDrainedBelowZeroEmptiesTheCellAndTheRunGoesOn) {
     std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    AquiferSpec a;
+    FlowProblem a;
     a.NX = 5;
     a.NY = 3;
     a.WT = 10;
@@ -533,7 +533,7 @@ TEST(SipSolver, HeadChangeThatIsNotFiniteStopsAsSingular) {
     std::string listing; // outlives the model, whose listing flushes into it
     auto model = make_model();
     Model& m = *model;
-    AquiferSpec a;
+    FlowProblem a;
     a.NX = a.NY = 3;
     a.WT = 10;
     setup_aquifer(m, a, &listing);

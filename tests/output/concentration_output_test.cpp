@@ -332,12 +332,5 @@ TEST(ConcentrationOutput, ObservationWellsSteadyAndOutsideSubgrid) {
     }
 }
 
-TEST(ConcentrationOutput, ChangeMapRounding) {
-    EXPECT_EQ(nearest_whole(2.5), 3);
-    EXPECT_EQ(nearest_whole(-2.5), -3);
-    EXPECT_EQ(nearest_whole(0.49), 0);
-    EXPECT_EQ(nearest_whole(1.0e30), 2147483647); // shows as *** in its I3 field
-}
-
 } // namespace
 } // namespace tarnix

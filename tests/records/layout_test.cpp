@@ -317,6 +317,16 @@ TEST(FreeInput, SeparatorsNullsRepeatsAndSlash) {
         EXPECT_EQ(v[4], 5);
     }
     {
+        // a comma first on a continuation line only separates, even after a
+        // first line with nothing on it
+        Reader r("  \n,2 3 4\n");
+        int v[3] = {9, 9, 9};
+        read_free(r.f, "test", {In::ints(v, 3)});
+        EXPECT_EQ(v[0], 2);
+        EXPECT_EQ(v[1], 3);
+        EXPECT_EQ(v[2], 4);
+    }
+    {
         // a record over several lines; a slash ends it; the rest of a line is discarded
         Reader r("1 2\n  3, 4 comment\n5 /\n7 8\n");
         int a[4];

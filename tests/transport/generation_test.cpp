@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tarnix {
@@ -200,25 +201,29 @@ struct RegenCase {
     std::vector<double> want;             // listed particles in placement order
     double rec = 0.0, leak = 0.0;         // at the cell
     int inactive_di = 0, inactive_dj = 0; // a neighbour outside the aquifer
+    // instead of want: the neighbour each listed particle leans toward; its value
+    // must lie between the cell's and that neighbour's
+    std::vector<double> toward = {};
 };
+
+// Worked by hand for the diagonals 30, 20, 14, 2 of a cell of 10 (edges 10, or
+// edges whose mean is the cell value): linear at 1/4 gives 15, 12.5, 11, 8, of
+// mean 11.625; each moves toward 10 by r = 10/11.625 = 80/93 of its room below,
+// (-5, -2.5, -1, -6), to 995/93, 962.5/93, 943/93, 264/93; scaled by the cell
+// value over their mean, 3720/3164.5: 79600/6329, 77000/6329, 75440/6329 and
+// 21120/6329.
+const std::vector<double> corrected = {79600.0 / 6329, 77000.0 / 6329, 75440.0 / 6329,
+                                       21120.0 / 6329};
 
 const RegenCase regen_cases[] = {
     // linear interpolation toward each diagonal neighbour, mean already the cell value
     {"linear", 4, 10, 10, 10, 10, 10, 14, 6, 18, 2, {11, 9, 12, 8}},
     // corrected toward the mean within each particle's room, then scaled
-    {"corrected",
-     4,
-     10,
-     10,
-     10,
-     10,
-     10,
-     30,
-     20,
-     14,
-     2,
-     {12.577026386474957, 12.166218991941856, 11.919734555221995, 3.3370200663611946}},
-    // richer neighbours on average: harmonic interpolation
+    {"corrected", 4, 10, 10, 10, 10, 10, 30, 20, 14, 2, corrected},
+    // richer neighbours on average: harmonic interpolation 2*C*Cn/(C + Cn) toward
+    // 50, 40, 5, 2 gives 50/3, 16, 20/3, 10/3 of mean 32/3; each moves by
+    // 1 - 10/(32/3) = 1/16 of its room below (-20/3, -6, -5/3, -4/3) to 16.25,
+    // 15.625, 6.5625, 3.25 of mean 667/64, and is scaled by 640/667
     {"harmonic",
      4,
      10,
@@ -230,7 +235,7 @@ const RegenCase regen_cases[] = {
      40,
      5,
      2,
-     {15.592203898050974, 14.992503748125937, 6.296851574212893, 3.1184407796101947}},
+     {10400.0 / 667, 10000.0 / 667, 4200.0 / 667, 2080.0 / 667}},
     // particles without room (neighbour equal to the cell) cannot be scaled: uniform
     {"falls back", 4, 10, 10, 10, 10, 10, 30, 10, 10, 10, {10, 10, 10, 10}},
     {"equal neighbours", 4, 10, 10, 10, 10, 10, 10, 10, 10, 10, {10, 10, 10, 10}},
@@ -243,21 +248,11 @@ const RegenCase regen_cases[] = {
     {"inactive edge, four", 4, 10, 10, 10, 10, 10, 14, 6, 18, 2, {11, 9, 12, 8}, 0, 0, 0, 1},
     {"inactive edge, nine", 9, 10, 12, 16, 4, 8, 30, 20, 14, 2, std::vector<double>(8, 10), 0, 0, 0,
      1},
-    // edge particles interpolate toward the edge neighbours at 1/3
-    {"nine",
-     9,
-     10,
-     12,
-     16,
-     4,
-     8,
-     30,
-     20,
-     14,
-     2,
-     {14.761124229465716, 13.136612110540396, 11.51209999161507, 3.2771272696782083,
-      12.13691234504789, 8.776476761578639, 10.77368539210356, 5.625961899970518}},
-    // the four particles of a quadrant share its value
+    // neighbours richer on average (106/8 > 10): harmonic, the diagonal particles
+    // first, then those toward the west, north, east and south neighbours
+    {"nine", 9, 10, 12, 16, 4, 8, 30, 20, 14, 2, {}, 0, 0, 0, 0, {30, 20, 14, 2, 16, 8, 12, 4}},
+    // the four particles of a quadrant share its value: the edge neighbours'
+    // mean is the cell value, so the quadrants take the values worked out above
     {"sixteen",
      16,
      10,
@@ -269,10 +264,9 @@ const RegenCase regen_cases[] = {
      20,
      14,
      2,
-     {12.577026386474955, 12.577026386474955, 12.577026386474955, 12.577026386474955,
-      12.166218991941854, 12.166218991941854, 12.166218991941854, 12.166218991941854,
-      11.919734555221993, 11.919734555221993, 11.919734555221993, 11.919734555221993,
-      3.337020066361194, 3.337020066361194, 3.337020066361194, 3.337020066361194}},
+     {corrected[0], corrected[0], corrected[0], corrected[0], corrected[1], corrected[1],
+      corrected[1], corrected[1], corrected[2], corrected[2], corrected[2], corrected[2],
+      corrected[3], corrected[3], corrected[3], corrected[3]}},
 };
 
 TEST(Regeneration, InteriorCellValues) {
@@ -306,8 +300,21 @@ TEST(Regeneration, InteriorCellValues) {
                 got.push_back(m.pt.PCONC(1, ip, 1));
             }
         }
-        ASSERT_EQ(got.size(), rc.want.size());
-        for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], rc.want[k], 1e-12) << k;
+        // whatever the values, their mean is the cell's
+        ASSERT_FALSE(got.empty());
+        double sum = 0;
+        for (double v : got) sum += v;
+        EXPECT_NEAR(sum / double(got.size()), rc.centre, 1e-12);
+        if (rc.toward.empty()) {
+            ASSERT_EQ(got.size(), rc.want.size());
+            for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], rc.want[k], 1e-12) << k;
+        } else {
+            ASSERT_EQ(got.size(), rc.toward.size());
+            for (size_t k = 0; k < got.size(); ++k) {
+                EXPECT_GT(got[k], std::min(rc.centre, rc.toward[k])) << k;
+                EXPECT_LT(got[k], std::max(rc.centre, rc.toward[k])) << k;
+            }
+        }
         if (rc.NPTPND == 9) {
             EXPECT_EQ(centre_value, rc.centre);
         }

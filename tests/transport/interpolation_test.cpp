@@ -131,17 +131,15 @@ TEST(Interpolation, InactiveNeighbourSubstitution) {
     }
 }
 
-TEST(Interpolation, OffsetsThatAreNotNumbersWarnAndGiveNoVelocity) {
+TEST(Interpolation, OffsetsThatAreNotNumbersGiveNoVelocity) {
     auto t = make_tracker(7, 7, 4);
     Model& m = t->m();
     test::set_uniform_flow(m, 1.0, 1.0);
     double vx = 5, vy = 5;
-    particle_velocity(m, 17, 4.2, std::numeric_limits<double>::quiet_NaN(), vx, vy);
+    EXPECT_FALSE(
+        interpolate_velocity(m.pg, 7, 7, 4.2, std::numeric_limits<double>::quiet_NaN(), vx, vy));
     EXPECT_EQ(vx, 0.0);
     EXPECT_EQ(vy, 0.0);
-    EXPECT_EQ(
-        t->text(),
-        "0     *** WARNING ***     QUADRANT NOT LOCATED FOR PT. NO.    17 , IN CELL    4  -1\n");
 }
 
 // A border cell holding water (warned when the deck is read): the flows beyond

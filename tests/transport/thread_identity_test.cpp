@@ -18,6 +18,23 @@
 namespace tarnix {
 namespace {
 
+// The process's sweep settings, put back however the test ends (a failed
+// assertion returns from the middle of it).
+class KeepSweepSettings {
+  public:
+    KeepSweepSettings() = default;
+    KeepSweepSettings(const KeepSweepSettings&) = delete;
+    KeepSweepSettings& operator=(const KeepSweepSettings&) = delete;
+    ~KeepSweepSettings() {
+        set_parallel_min_items(min_items_);
+        set_sweep_threads(threads_);
+    }
+
+  private:
+    int threads_ = sweep_threads();
+    int min_items_ = parallel_min_items();
+};
+
 std::string deck(const std::string& name) {
     return test::read_file(std::string(TARNIX_SOURCE_DIR) + "/tests/transport/decks/" + name);
 }
@@ -38,8 +55,7 @@ std::map<std::string, std::string> run_on_threads(const std::string& text, int t
 }
 
 TEST(ThreadIdentity, ResultFilesDoNotDependOnTheNumberOfThreads) {
-    const int threads_before = sweep_threads();
-    const int min_items_before = parallel_min_items();
+    const KeepSweepSettings keep;
     set_parallel_min_items(1);
     for (const char* name : {"wells-mirror.dat", "mirror.dat", "subgrid-nonlinear.dat",
                              "exchange-full.dat", "one-row-5-full.dat"}) {
@@ -63,8 +79,6 @@ TEST(ThreadIdentity, ResultFilesDoNotDependOnTheNumberOfThreads) {
             }
         }
     }
-    set_parallel_min_items(min_items_before);
-    set_sweep_threads(threads_before);
 }
 
 } // namespace

@@ -10,8 +10,6 @@ std::unique_ptr<Tracker> make_tracker(int NX, int NY, int NPTPND, double thck) {
     auto& g = m.grid;
     g.NX = NX;
     g.NY = NY;
-    g.NXM1 = NX - 1;
-    g.NYM1 = NY - 1;
     g.XDEL = g.YDEL = 1.0;
     g.AREA = 1.0;
     g.RDX = g.RDY = g.RDXY = 1.0;

@@ -11,7 +11,8 @@
 
 namespace tarnix::test {
 
-struct AquiferSpec {
+// The grid, uniform head gradient and transport settings of an Aquifer.
+struct UniformFieldSpec {
     int NX = 7, NY = 6;
     double XDEL = 10, YDEL = 5;
     double T = 1.25;   // transmissivity (L^2/s)
@@ -29,7 +30,7 @@ struct AquiferSpec {
 // first step of the first period; one mobile particle set without retardation.
 class Aquifer {
   public:
-    explicit Aquifer(const AquiferSpec& s);
+    explicit Aquifer(const UniformFieldSpec& s);
     Aquifer(const Aquifer&) = delete;
     Aquifer& operator=(const Aquifer&) = delete;
     Model& m() { return *model_; }
@@ -44,13 +45,11 @@ class Aquifer {
     std::unique_ptr<Model> model_;
 };
 
-inline Aquifer::Aquifer(const AquiferSpec& s) : model_(make_model()) {
+inline Aquifer::Aquifer(const UniformFieldSpec& s) : model_(make_model()) {
     Model& m = *model_;
     auto& g = m.grid;
     g.NX = s.NX;
     g.NY = s.NY;
-    g.NXM1 = s.NX - 1;
-    g.NYM1 = s.NY - 1;
     g.XDEL = s.XDEL;
     g.YDEL = s.YDEL;
     g.AREA = s.XDEL * s.YDEL;
@@ -94,10 +93,10 @@ inline Aquifer::Aquifer(const AquiferSpec& s) : model_(make_model()) {
 }
 
 // Flow per unit width across a face of the uniform field: gradient times T.
-inline double face_flow_x(const AquiferSpec& s) {
+inline double face_flow_x(const UniformFieldSpec& s) {
     return s.gx * s.T;
 }
-inline double face_flow_y(const AquiferSpec& s) {
+inline double face_flow_y(const UniformFieldSpec& s) {
     return s.gy * s.T;
 }
 

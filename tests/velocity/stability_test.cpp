@@ -23,7 +23,7 @@ namespace {
 using test::split_lines;
 
 using test::Aquifer;
-using test::AquiferSpec;
+using test::UniformFieldSpec;
 
 bool has_line(const std::vector<std::string>& lines, const std::string& line) {
     for (const auto& l : lines)
@@ -39,7 +39,7 @@ const std::string one_move_line =
 // 0.5 from node (2,2) on, so the CELDIS limit is TX = CELDIS*10/0.5 = 20*CELDIS.
 TEST(MoveCount, CeldisLimitGivesTruncatedQuotientPlusOne) {
     {
-        AquiferSpec s;
+        UniformFieldSpec s;
         s.CELDIS = 15; // TX = 300 s
         Aquifer a(s);
         VELDSP(a.m(), 1);
@@ -71,7 +71,7 @@ TEST(MoveCount, CeldisLimitGivesTruncatedQuotientPlusOne) {
         {0.5, 100, 101, 1000.0 / 101, false},
     };
     for (const Case& c : cases) {
-        AquiferSpec s;
+        UniformFieldSpec s;
         s.CELDIS = c.CELDIS;
         Aquifer a(s);
         VELDSP(a.m(), 1);
@@ -91,14 +91,14 @@ TEST(MoveCount, CeldisLimitGivesTruncatedQuotientPlusOne) {
 TEST(MoveCount, EachLimitingCriterionNamesItsCell) {
     struct Case {
         const char* name;
-        std::function<void(AquiferSpec&)> shape_aquifer;
+        std::function<void(UniformFieldSpec&)> shape_aquifer;
         std::function<void(Model&)> setup;
         int NMOV;
         std::vector<std::string> lines;  // must appear
         std::vector<std::string> absent; // must not
     } cases[] = {
         {"y velocity",
-         [](AquiferSpec& s) {
+         [](UniformFieldSpec& s) {
              s.gx = 0;
              s.gy = 0.2; // one unit of head per row: q = 0.25, face velocity 1
          },
@@ -108,7 +108,7 @@ TEST(MoveCount, EachLimitingCriterionNamesItsCell) {
           "     MAX. Y-VEL. IS CONSTRAINT AND OCCURS BETWEEN NODES (   2,   2) AND (   2,   3)"},
          {}},
         {"equal x and y limits keep x",
-         [](AquiferSpec& s) {
+         [](UniformFieldSpec& s) {
              s.XDEL = s.YDEL = 10;
              s.gx = s.gy = 0.1;
          },
@@ -118,7 +118,7 @@ TEST(MoveCount, EachLimitingCriterionNamesItsCell) {
           "     MAX. X-VEL. IS CONSTRAINT AND OCCURS BETWEEN NODES (   2,   2) AND (   3,   2)"},
          {}},
         {"injection",
-         [](AquiferSpec&) {},
+         [](UniformFieldSpec&) {},
          // 2.01 L^3/s over 50 L^2: t = 0.25/0.0402 = 6.2189 s against TX = 10 s
          [](Model& m) { m.pg.REC(4, 3) = -2.01; },
          161,
@@ -127,7 +127,7 @@ TEST(MoveCount, EachLimitingCriterionNamesItsCell) {
           "                MAX. INJECTION OCCURS AT CELL IX =    4  IY =    3"},
          {celdis_line}},
         {"dispersion",
-         [](AquiferSpec& s) {
+         [](UniformFieldSpec& s) {
              s.BETA = 100;
              s.DLTRAT = 0.1;
              s.TIM = 1000.3;
@@ -139,8 +139,25 @@ TEST(MoveCount, EachLimitingCriterionNamesItsCell) {
          {"   TIMEDISP =  0.71429E+00", "0 TIMV =  7.14E-01     NTIMD =  1400     NMOV =  1401",
           "0          THE LIMITING STABILITY CRITERION IS BETA"},
          {celdis_line}},
+        {"dispersion in the last row of a subgrid (here its only row)",
+         [](UniformFieldSpec& s) {
+             s.BETA = 100;
+             s.DLTRAT = 0.1;
+             s.TIM = 1000.3;
+         },
+         // row 3 alone: DXX = 0.125 and no face to a next row, DMAX = 0.125/0.25,
+         // TIMEDISP = 1 s
+         [](Model& m) {
+             m.grid.ISUBG = 1;
+             m.grid.IY1 = m.grid.IY2 = 3;
+             m.grid.NMY = 1;
+         },
+         1001,
+         {"   TIMEDISP =  0.10000E+01", "0 TIMV =  9.99E-01     NTIMD =  1000     NMOV =  1001",
+          "0          THE LIMITING STABILITY CRITERION IS BETA"},
+         {celdis_line}},
         {"retarded solute: velocities, TMV and TIMEDISP over RF*RF2MIN",
-         [](AquiferSpec& s) {
+         [](UniformFieldSpec& s) {
              s.BETA = 100;
              s.DLTRAT = 0.1;
              s.CELDIS = 20; // TX = 20*10/(0.5/3) = 1200 s
@@ -157,7 +174,7 @@ TEST(MoveCount, EachLimitingCriterionNamesItsCell) {
           "   TIMEDISP =  0.21429E+01", "0          THE LIMITING STABILITY CRITERION IS BETA"},
          {}},
         {"no sorption: fluid velocities limit, TMV and TIMEDISP still retarded",
-         [](AquiferSpec& s) {
+         [](UniformFieldSpec& s) {
              s.BETA = 100;
              s.DLTRAT = 0.1;
              s.CELDIS = 20; // TX = 400 s
@@ -173,7 +190,7 @@ TEST(MoveCount, EachLimitingCriterionNamesItsCell) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AquiferSpec s;
+        UniformFieldSpec s;
         c.shape_aquifer(s);
         Aquifer a(s);
         c.setup(a.m());
@@ -187,7 +204,7 @@ TEST(MoveCount, EachLimitingCriterionNamesItsCell) {
 }
 
 TEST(MoveCount, DispersionWithoutAnyCoefficientImposesNoLimit) {
-    AquiferSpec s;
+    UniformFieldSpec s;
     s.gx = 0; // no flow at all
     s.BETA = 1;
     Aquifer a(s);
@@ -227,7 +244,7 @@ TEST(MoveCount, TooManyMovesStopTheRunBeforeTheirCountIsPrinted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AquiferSpec s;
+        UniformFieldSpec s;
         s.TIM = c.TIM;
         s.CELDIS = c.CELDIS;
         s.BETA = c.BETA;
@@ -246,7 +263,7 @@ TEST(MoveCount, TooManyMovesStopTheRunBeforeTheirCountIsPrinted) {
         EXPECT_EQ(lines.back(), c.last_line);
     }
 
-    AquiferSpec s;
+    UniformFieldSpec s;
     Aquifer a(s);
     EXPECT_EQ(whole_moves(a.m(), 2147483645.9, "TIMV"), 2147483645);
     EXPECT_EQ(whole_moves(a.m(), 0.999, "TIMV"), 0);
@@ -256,7 +273,7 @@ TEST(MoveCount, TooManyMovesStopTheRunBeforeTheirCountIsPrinted) {
 }
 
 TEST(Dispersion, CrossTermsNeedAllFourCornerCells) {
-    AquiferSpec s;
+    UniformFieldSpec s;
     s.NX = s.NY = 9;
     s.gx = s.gy = 0.1;
     s.BETA = 10;
@@ -327,7 +344,7 @@ TEST(Dispersion, SubgridOnEachEdgeOfTheLargestGrid) {
 }
 
 TEST(Dispersion, OneColumnSubgridHasOnlyTheYYTerm) {
-    AquiferSpec s;
+    UniformFieldSpec s;
     s.NX = s.NY = 8;
     s.gx = 0.1;
     s.gy = 0.2;
@@ -357,7 +374,7 @@ TEST(Dispersion, OneColumnSubgridHasOnlyTheYYTerm) {
 }
 
 TEST(Dispersion, CoefficientPrintoutInTheStepsAskedFor) {
-    AquiferSpec s;
+    UniformFieldSpec s;
     s.NX = 5;
     s.NY = 4;
     s.BETA = 4;

@@ -20,7 +20,7 @@ namespace {
 using test::split_lines;
 
 using test::Aquifer;
-using test::AquiferSpec;
+using test::UniformFieldSpec;
 
 // Relative comparison for values computed along different floating-point paths.
 void expect_rel(double actual, double expected, double rel, const char* what, int i, int j) {
@@ -29,7 +29,7 @@ void expect_rel(double actual, double expected, double rel, const char* what, in
 }
 
 TEST(VelocityPass, UniformFlowAlongXGivesDarcyVelocitiesAndAxialDispersion) {
-    AquiferSpec s;
+    UniformFieldSpec s;
     s.BETA = 10;
     s.DLTRAT = 0.1;
     Aquifer a(s);
@@ -81,7 +81,7 @@ TEST(VelocityPass, ObliqueFlowMatchesTheDispersionTensor) {
         double gx, gy;
     } cases[] = {{0.1, 0.1}, {0.2, 0.1}, {-0.05, 0.15}};
     for (const Case& c : cases) {
-        AquiferSpec s;
+        UniformFieldSpec s;
         s.NX = 9;
         s.NY = 8;
         s.gx = c.gx;
@@ -115,7 +115,7 @@ TEST(VelocityPass, ObliqueFlowMatchesTheDispersionTensor) {
 // In a disturbed field each face takes the cross flow from the four faces around
 // it; the expected values are built here from the heads themselves.
 TEST(VelocityPass, CrossFlowIsInterpolatedFromTheFourNeighbouringFaces) {
-    AquiferSpec s;
+    UniformFieldSpec s;
     s.NX = s.NY = 8;
     s.BETA = 10;
     s.DLTRAT = 0.3;
@@ -153,7 +153,7 @@ TEST(VelocityPass, CrossFlowIsInterpolatedFromTheFourNeighbouringFaces) {
 }
 
 TEST(VelocityPass, FaceVelocityTakesTheSmallerActiveVolume) {
-    AquiferSpec s;
+    UniformFieldSpec s;
     s.gx = 0; // only the faces set below carry flow
     Aquifer a(s);
     Model& m = a.m();
@@ -179,7 +179,7 @@ TEST(VelocityPass, FaceVelocityTakesTheSmallerActiveVolume) {
 }
 
 TEST(VelocityPass, InjectionTimeLimitIncludesTheRetardationProduct) {
-    AquiferSpec s;
+    UniformFieldSpec s;
     s.XDEL = s.YDEL = 2; // AREA 4
     s.b = 2;
     Aquifer a(s);
@@ -211,7 +211,7 @@ TEST(VelocityPass, InjectionTimeLimitIncludesTheRetardationProduct) {
 }
 
 TEST(VelocityPass, LimitsAreSoughtOnlyInTheSubgridAndItsRim) {
-    AquiferSpec s;
+    UniformFieldSpec s;
     s.NX = 10;
     s.gx = 0;
     Aquifer a(s);
@@ -242,7 +242,7 @@ TEST(VelocityCall, RecomputationAndOutputTriggers) {
         {1e-4, 0, 1, 5, true}, {1e-4, 0, 3, 2, true},
     };
     for (const auto& c : recompute) {
-        AquiferSpec s;
+        UniformFieldSpec s;
         Aquifer a(s);
         a.m().par.S = c.S;
         a.m().run.IRDEF = c.IRDEF;
@@ -266,7 +266,7 @@ TEST(VelocityCall, RecomputationAndOutputTriggers) {
 }
 
 TEST(VelocityCall, PrintoutShowsVelocitiesAtTheNodes) {
-    AquiferSpec s;
+    UniformFieldSpec s;
     s.NX = 4;
     s.NY = 3;
     Aquifer a(s);
@@ -286,7 +286,7 @@ TEST(VelocityCall, PrintoutShowsVelocitiesAtTheNodes) {
 // Steady flow: the step-2 printout shows the velocities of step 1 although the heads
 // have been disturbed since, and the node values are again in flux form afterwards.
 TEST(VelocityCall, SteadyFlowKeepsTheFirstStepVelocities) {
-    AquiferSpec s;
+    UniformFieldSpec s;
     s.BETA = 1;
     s.DLTRAT = 0.1;
     Aquifer a(s);
@@ -319,7 +319,7 @@ TEST(VelocityCall, SteadyFlowKeepsTheFirstStepVelocities) {
 
 TEST(VelocityFile, OneBlockPerTriggeredStepReadsBackAsTheVelocities) {
     test::TempDir dir;
-    AquiferSpec s;
+    UniformFieldSpec s;
     s.NX = 10; // two lines of eight and two per row
     s.NY = 4;
     Aquifer a(s);
