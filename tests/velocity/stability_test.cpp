@@ -313,7 +313,7 @@ TEST(Dispersion, SubgridOnEachEdgeOfTheLargestGrid) {
                           {"south", 6, 2, 215, NYMAX}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edge);
-        AquiferSpec s;
+        UniformFieldSpec s;
         s.NX = NXMAX;
         s.NY = NYMAX;
         s.gx = s.gy = 0.1;
