@@ -144,6 +144,15 @@ void derive_set_constants(Model& m, int kp) {
     par.RPOR = 1 / POROS;
     set.RF(kp) = RHOB * set.DK(kp) / POROS + 1;
     if (set.THALF(kp) > 0) set.DECAY(kp) = ln2 / set.THALF(kp);
+    // only a reaction record can make these overflow
+    const int line = m.io.input.line_number();
+    const std::string set_name = "particle set " + std::to_string(kp);
+    check_finite(m, line, "reaction record", "RF of " + set_name, set.RF(kp),
+                 "1 + RHOB * DK / POROS with RHOB = " + value_text(RHOB) +
+                     ", DK = " + value_text(set.DK(kp)) + ", POROS = " + value_text(POROS));
+    check_finite(m, line, "reaction record",
+                 "the retardation at the smallest concentration of " + set_name, set.RFZERO(kp),
+                 "the set's isotherm");
 }
 
 void write_reaction_block(Model& m, int kp) {
@@ -207,7 +216,7 @@ void write_first_echo(Model& m, int control_line) {
 
 } // namespace
 
-int read_head_records(Model& m) {
+HeadLines read_head_records(Model& m) {
     // reads the head of the deck; writes run control, grid, time, parameters and
     // the per-set and per-solute initial values
     auto& run = m.run;
@@ -307,7 +316,7 @@ int read_head_records(Model& m) {
     }
 
     write_first_echo(m, control_line);
-    return control_line;
+    return {control_line, parameter_line};
 }
 
 } // namespace tarnix::deck

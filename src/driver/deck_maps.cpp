@@ -12,6 +12,7 @@
 #include "records/layout.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 namespace tarnix::deck {
 
@@ -160,7 +161,10 @@ void write_cell_size(Model& m) {
     write_fixed(out, fmt_spacing, {g.YDEL});
 }
 
-void read_transmissivity(Model& m) {
+// row_line(j): the line of input.dat that completed row j of the map.
+using RowLines = int[NYMAX + 1];
+
+void read_transmissivity(Model& m, RowLines& row_line) {
     auto& pg = m.pg;
     auto& g = m.grid;
     write_fixed(m.io.listing, fmt_trans_title, {});
@@ -173,12 +177,13 @@ void read_transmissivity(Model& m) {
                       if (j == 1 || j == g.NY)
                           for (int i = 1; i <= g.NX; ++i) pg.LEAK(i, j) = 0;
                       echo_row(m, fmt_real_echo, pg.LEAK, j);
+                      row_line[j] = m.io.input.line_number();
                   });
     if (m.par.ANFCTR == 0) warn_anisotropy(m);
 }
 
 // Harmonic-mean conductances of the faces toward the next column and the next row.
-void compute_conductances(Model& m) {
+void compute_conductances(Model& m, const RowLines& row_line) {
     auto& pg = m.pg;
     auto& g = m.grid;
     const double ANFCTR = m.par.ANFCTR;
@@ -190,8 +195,36 @@ void compute_conductances(Model& m) {
             const double Ts = pg.LEAK(i, j + 1);
             pg.TMRX(i, j, 1) = 2 * T * Te / ((T + Te) * g.XDEL);
             pg.TMRX(i, j, 2) = 2 * T * Ts / ((T + Ts) * g.YDEL) * ANFCTR;
+            if (!std::isfinite(pg.TMRX(i, j, 1)) || !std::isfinite(pg.TMRX(i, j, 2))) {
+                const bool x = !std::isfinite(pg.TMRX(i, j, 1));
+                char what[60];
+                std::snprintf(what, sizeof what, "the conductance TMRX(%d,%d,%d)", i, j, x ? 1 : 2);
+                check_finite(m, row_line[x ? j : j + 1], "transmissivity map row", what,
+                             pg.TMRX(i, j, x ? 1 : 2),
+                             "transmissivities " + value_text(T) + " and " +
+                                 value_text(x ? Te : Ts) + (x ? ", XDEL = " : ", YDEL = ") +
+                                 value_text(x ? g.XDEL : g.YDEL) +
+                                 (x ? std::string() : ", ANFCTR = " + value_text(ANFCTR)));
+            }
         }
     }
+}
+
+// THCK * POROS of node (i, j), from the thickness b read, and the conductivity
+// T * POROS / THCK the cell counts will form from it.
+void check_thickness(const Model& m, int i, int j, double b) {
+    const double POROS = m.par.POROS;
+    const double THCK = m.pg.THCK(i, j);
+    if (std::isfinite(THCK) && (THCK == 0 || std::isfinite(POROS * m.pg.LEAK(i, j) / THCK))) return;
+    const int line = m.io.input.line_number();
+    const std::string node = node_text(i, j);
+    check_finite(m, line, "thickness map row", "THCK * POROS at node " + node, THCK,
+                 "thickness " + value_text(b) + ", POROS = " + value_text(POROS));
+    if (THCK != 0)
+        check_finite(m, line, "thickness map row", "the conductivity at node " + node,
+                     POROS * m.pg.LEAK(i, j) / THCK,
+                     "transmissivity " + value_text(m.pg.LEAK(i, j)) + ", thickness " +
+                         value_text(b) + ", POROS = " + value_text(POROS));
 }
 
 void read_thickness(Model& m) {
@@ -203,7 +236,11 @@ void read_thickness(Model& m) {
                   fmt_thick_row, pg.THCK, Where::Transmissive, [&](int j) {
                       echo_row(m, fmt_thick_echo, pg.THCK, j);
                       // from here on THCK is the pore volume per unit area
-                      for (int i = 1; i <= m.grid.NX; ++i) pg.THCK(i, j) = pg.THCK(i, j) * POROS;
+                      for (int i = 1; i <= m.grid.NX; ++i) {
+                          const double b = pg.THCK(i, j);
+                          pg.THCK(i, j) = b * POROS;
+                          check_thickness(m, i, j, b);
+                      }
                   });
 }
 
@@ -353,6 +390,12 @@ void read_initial_concentrations(Model& m) {
         const ArrayControl c =
             read_array_control(m, "array-control record of an initial-concentration map");
         const double RFLIN = set.RHOB * set.DK(kp) / POROS;
+        const std::string solute = "solute " + std::to_string(ks);
+        check_finite(m, m.io.input.line_number(),
+                     "array-control record of an initial-concentration map",
+                     "the linear sorption factor RHOB * DK / POROS of " + solute, RFLIN,
+                     "RHOB = " + value_text(set.RHOB) + ", DK = " + value_text(set.DK(kp)) +
+                         ", POROS = " + value_text(POROS));
         for (int jj = 1; jj <= g.NMY; ++jj) {
             const int j = g.IY1 + jj - 1;
             if (c.INPUT == 1)
@@ -376,8 +419,15 @@ void read_initial_concentrations(Model& m) {
                                                         (set.RHOB / POROS) * AREA * pg.THCK(i, j);
                 if (sg.CONC0(ii, jj, ks) > set.CMAX(kp)) set.CMAX(kp) = sg.CONC0(ii, jj, ks);
             }
+            // the masses so far, so that the message names the row that made them overflow
+            const int line = m.io.input.line_number();
+            const std::string from = "the concentrations of the map times THCK * AREA";
+            check_finite(m, line, "initial-concentration map row",
+                         "the initial dissolved mass of " + solute, mb.CMDIS0(ks), from);
+            check_finite(m, line, "initial-concentration map row",
+                         "the initial sorbed mass of " + solute, mb.CMSRB0(ks), from);
         }
-        update_rf2min(m, kp);
+        update_rf2min(m, kp, "initial-concentration map");
         if (sorbs_nonlinearly(set.IREACT(kp))) write_rf2min(m, kp);
     }
 }
@@ -419,7 +469,7 @@ void read_pumping_wells(Model& m) {
             write_fixed(out, fmt_well_echo, {IXW, IYW, pg.REC(IXW, IYW)});
         }
     }
-    for (int kp = 1; kp <= run.npset; ++kp) update_rf2min(m, kp);
+    for (int kp = 1; kp <= run.npset; ++kp) update_rf2min(m, kp, "pumping-well record");
 }
 
 void read_maps(Model& m, int control_line) {
@@ -427,8 +477,9 @@ void read_maps(Model& m, int control_line) {
     if (m.run.NUMOBS > 0) read_observation_wells(m);
     if (m.run.NREC > 0) read_pumping_wells(m);
     write_cell_size(m);
-    read_transmissivity(m);
-    compute_conductances(m);
+    RowLines trans_line = {};
+    read_transmissivity(m, trans_line);
+    compute_conductances(m, trans_line);
     read_thickness(m);
     read_recharge(m);
     count_cells(m, control_line);

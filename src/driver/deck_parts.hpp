@@ -11,13 +11,19 @@
 
 namespace tarnix::deck {
 
+// Lines of the records of the head of the deck that later checks name.
+struct HeadLines {
+    int control;   // the control record
+    int parameter; // the parameter record (period length and time steps)
+};
+
 // Control, particle-set, subgrid, parameter and reaction records, with the
 // first section of the echo (first deck only).
-// Returns the line of the control record, which later checks name.
-int read_head_records(Model& m);
+HeadLines read_head_records(Model& m);
 
-// Time-step table of the current period, with its listing page (every call).
-void build_time_steps(Model& m);
+// Time-step table of the current period, with its listing page (every call);
+// `line` and `record` give the period length and time steps.
+void build_time_steps(Model& m, int line, const char* record);
 
 // Observation wells, pumping wells, maps, node codes, water table, initial
 // heads and initial concentrations (first deck only).
@@ -35,8 +41,8 @@ void read_redefinition(Model& m);
 
 // RF2MIN(kp): the differential factor at the period's largest concentration
 // CMAX(kp); a Freundlich set whose retardation grows with concentration takes
-// its low-concentration factor instead.
-void update_rf2min(Model& m, int kp);
+// its low-concentration factor instead. `record`, just read, set CMAX.
+void update_rf2min(Model& m, int kp, const char* record);
 
 // Listing line of the minimum nonlinear retardation factor of set kp.
 void write_rf2min(Model& m, int kp);
@@ -78,6 +84,15 @@ void check_solute_numbers(const Model& m, int line, const char* record, const in
 void check_nutrient_count(const Model& m, int line);
 // A self-inhibition factor of 0 whose reciprocal would be taken.
 void check_inhibition_record(const Model& m, int line);
+// A quantity the deck reader forms from the deck's values, `what` naming it and
+// `from` the values it is formed of: rejected when it is not a finite number
+// (an overflow, or a division by a value too small to divide by).
+void check_finite(const Model& m, int line, const char* record, const std::string& what, double v,
+                  const std::string& from);
+// "(i,j)", a node in a message.
+std::string node_text(int i, int j);
+// str(v) of the messages: 6 significant digits, "Infinity" and "NaN" as in the listing.
+std::string value_text(double v);
 
 // The NPTPND, one-dimensional and NITP lines after the execution parameters;
 // an NPTPND or NITP the simulator cannot use is rejected after its line, and an

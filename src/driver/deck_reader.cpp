@@ -34,9 +34,20 @@ void write_intervals(Model& m) {
     }
 }
 
+// The period length and every time step are numbers of seconds.
+void check_table(const Model& m, int line, const char* record) {
+    const auto& t = m.time;
+    const std::string from = "PINT = " + value_text(t.PINT) + ", TIMX = " + value_text(t.TIMX) +
+                             ", TINIT = " + value_text(t.TINIT);
+    check_finite(m, line, record, "the period length PINT * 365.25 days", t.PERLEN, from);
+    for (int k = 1; k <= m.run.NTIM; ++k)
+        check_finite(m, line, record, "the time step TIM(" + std::to_string(k) + ")", t.TIM(k),
+                     from);
+}
+
 } // namespace
 
-void build_time_steps(Model& m) {
+void build_time_steps(Model& m, int line, const char* record) {
     // reads NTIM, PINT, TINIT, TIMX, S; writes TIM, PERLEN, NPNTMV
     auto& t = m.time;
     auto& run = m.run;
@@ -48,18 +59,20 @@ void build_time_steps(Model& m) {
     if (m.par.S <= 0) {
         // steady flow: the period is cut into NTIM equal transport steps
         for (int k = 1; k <= NTIM; ++k) t.TIM(k) = t.PERLEN / NTIM;
+        check_table(m, line, record);
         write_fixed(m.io.listing, fmt_steady_title, {});
         write_intervals(m);
     } else {
         // transient flow: each step is TIMX times the one before
         for (int k = 1; k <= NTIM - 1; ++k) t.TIM(k + 1) = t.TIMX * t.TIM(k);
+        check_table(m, line, record);
         write_fixed(m.io.listing, fmt_transient_title, {});
         write_intervals(m);
         if (t.TINIT > t.PERLEN) warn_initial_step(m);
     }
 }
 
-void update_rf2min(Model& m, int kp) {
+void update_rf2min(Model& m, int kp, const char* record) {
     // reads CMAX(kp) and the set's isotherm; writes RF2MIN(kp)
     auto& set = m.set;
     double RFD, RFC;
@@ -68,6 +81,10 @@ void update_rf2min(Model& m, int kp) {
     // a Freundlich exponent above 1 retards least at the lowest concentration
     if (set.IREACT(kp) == int(Reaction::Freundlich) && set.XNFM1(kp) > 0)
         set.RF2MIN(kp) = set.RFZERO(kp);
+    check_finite(m, m.io.input.line_number(), record,
+                 "RF2MIN of particle set " + std::to_string(kp), set.RF2MIN(kp),
+                 "the retardation at the largest concentration CMAX = " + value_text(set.CMAX(kp)) +
+                     " under the set's isotherm");
 }
 
 void write_rf2min(Model& m, int kp) {
@@ -79,9 +96,9 @@ void write_rf2min(Model& m, int kp) {
 void RDDECK(Model& m) {
     // first deck (KPER <= 1) or the redefinition records of a later period
     if (m.run.KPER <= 1) {
-        const int control_line = deck::read_head_records(m);
-        deck::build_time_steps(m);
-        deck::read_maps(m, control_line);
+        const deck::HeadLines lines = deck::read_head_records(m);
+        deck::build_time_steps(m, lines.parameter, "parameter record");
+        deck::read_maps(m, lines.control);
         if (m.run.ibio > 0) deck::read_biodegradation(m);
         deck::check_nodes(m);
     } else {

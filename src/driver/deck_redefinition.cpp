@@ -55,7 +55,7 @@ void reset_wells(Model& m) {
                 }
             }
         }
-        update_rf2min(m, kp);
+        update_rf2min(m, kp, "redefinition record");
     }
 }
 
@@ -69,12 +69,14 @@ void read_redefinition(Model& m) {
     auto& f = m.io.input;
     auto& out = m.io.listing;
 
+    // a period that keeps the records of the one before keeps its time steps
+    int line = next_record_line(m);
     read_fixed(f, fmt_flag, "redefinition flag record", {run.IRDEF});
     if (run.IRDEF < 1) {
         write_fixed(out, fmt_kept, {run.KPER});
     } else {
         reset_wells(m);
-        const int line = next_record_line(m);
+        line = next_record_line(m);
         read_fixed(f, fmt_redefinition_record, "redefinition record",
                    {run.NTIM, run.NPNT, run.NITP, run.ITMAX, run.NREC, run.NPNTMV, run.NPNTVL,
                     run.NPNTD, run.NPDELC, run.NPNCHV, t.PINT, t.TIMX, t.TINIT});
@@ -85,7 +87,7 @@ void read_redefinition(Model& m) {
         check_redefined_counts(m, line);
         check_period_times(m, line, "redefinition record");
     }
-    build_time_steps(m);
+    build_time_steps(m, line, "redefinition record");
     if (run.NREC > 0 && run.IRDEF > 0) read_pumping_wells(m);
     for (int kp = 1; kp <= run.npset; ++kp)
         if (sorbs_nonlinearly(m.set.IREACT(kp))) write_rf2min(m, kp);

@@ -10,6 +10,7 @@
 #include "records/layout.hpp"
 #include "records/stop.hpp"
 
+#include <cmath>
 #include <cstdio>
 
 namespace tarnix::deck {
@@ -68,9 +69,7 @@ std::string str(int v) {
 }
 
 std::string str(double v) {
-    char b[40];
-    std::snprintf(b, sizeof b, "%.6g", v);
-    return b;
+    return value_text(v);
 }
 
 // "NAME = value is more than the cap things it can hold"
@@ -142,6 +141,26 @@ void node_line(Model& m, const Layout& l, int IX, int IY) {
 
 } // namespace
 
+std::string node_text(int i, int j) {
+    char b[40];
+    std::snprintf(b, sizeof b, "(%d,%d)", i, j);
+    return b;
+}
+
+std::string value_text(double v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    char b[40];
+    std::snprintf(b, sizeof b, "%.6g", v);
+    return b;
+}
+
+void check_finite(const Model& m, int line, const char* record, const std::string& what, double v,
+                  const std::string& from) {
+    if (!std::isfinite(v))
+        reject(m, line, record, what + " = " + str(v) + " is not a finite number (" + from + ")");
+}
+
 int next_record_line(const Model& m) {
     return m.io.input.line_number() + 1;
 }
@@ -183,6 +202,13 @@ void check_particle_set(const Model& m, int line, int kp) {
     if (n < 0 || n > NCONCMAX)
         out_of_range(m, line, "particle-set record", "nconc(" + str(kp) + ") = " + str(n), 0,
                      NCONCMAX, "concentrations a particle carries");
+    // the moves of a set are slowed by the retardation of its first solute
+    const int IREACT = m.set.IREACT(kp);
+    if (n == 0 && sorbs_nonlinearly(IREACT))
+        reject(m, line, "particle-set record",
+               "IREACT(" + str(kp) + ") = " + str(IREACT) +
+                   " with nconc = 0: a nonlinear isotherm or ion exchange needs a solute to "
+                   "act on");
 }
 
 void check_solute_count(const Model& m, int line) {
@@ -224,6 +250,14 @@ void check_parameter_record(const Model& m, int line) {
     positive(m, line, rec, "XDEL", m.grid.XDEL, " (the cell width in x)");
     positive(m, line, rec, "YDEL", m.grid.YDEL, " (the cell width in y)");
     positive(m, line, rec, "CELDIS", m.par.CELDIS, " (a particle move would have no length)");
+    // the cell area and the reciprocals the run multiplies by
+    const double XDEL = m.grid.XDEL, YDEL = m.grid.YDEL, POROS = m.par.POROS;
+    const std::string widths = "XDEL = " + str(XDEL) + ", YDEL = " + str(YDEL);
+    check_finite(m, line, rec, "the cell area XDEL * YDEL", XDEL * YDEL, widths);
+    check_finite(m, line, rec, "1/XDEL", 1 / XDEL, "XDEL = " + str(XDEL));
+    check_finite(m, line, rec, "1/YDEL", 1 / YDEL, "YDEL = " + str(YDEL));
+    check_finite(m, line, rec, "1/(XDEL * YDEL)", (1 / XDEL) * (1 / YDEL), widths);
+    check_finite(m, line, rec, "1/POROS", 1 / POROS, "POROS = " + str(POROS));
 }
 
 void check_period_times(const Model& m, int line, const char* record) {

@@ -12,7 +12,11 @@
 #include "output/output.hpp"
 #include "records/layout.hpp"
 #include "records/run_timing.hpp"
+#include "records/stop.hpp"
 #include "transport/transport.hpp"
+
+#include <cmath>
+#include <cstdio>
 
 namespace tarnix {
 
@@ -20,6 +24,48 @@ namespace {
 
 const Layout fmt_moves_required(
     "('0' 10X 'NO. OF PARTICLE MOVES REQUIRED TO COMPLETE THIS TIME STEP  = ' I4 / /)");
+
+const Layout fmt_solute_not_finite(
+    "('0' 5X '*** SIMULATION STOPPED: CONCENTRATION OF SOLUTE ' I1 ' IS NOT FINITE AT NODE (' I3 "
+    "',' I3 '), PUMPING PERIOD ' I3 ', TIME STEP ' I4 ', MOVE ' I4 ' ***')");
+const Layout fmt_population_not_finite(
+    "('0' 5X '*** SIMULATION STOPPED: MICROBIAL MASS OF POPULATION ' I1 ' IS NOT FINITE AT NODE (' "
+    "I3 ',' I3 '), PUMPING PERIOD ' I3 ', TIME STEP ' I4 ', MOVE ' I4 ' ***')");
+
+// The first active subgrid cell, rows outer and columns inner, whose value in
+// plane k of `a` is not a finite number; false when there is none.
+template <class A> bool find_not_finite(const Model& m, const A& a, int k, int& ii, int& jj) {
+    const auto& g = m.grid;
+    for (jj = 1; jj <= g.NMY; ++jj)
+        for (ii = 1; ii <= g.NMX; ++ii)
+            if (!std::isfinite(a(ii, jj, k)) && m.pg.THCK(g.IX1 + ii - 1, g.IY1 + jj - 1) != 0)
+                return true;
+    return false;
+}
+
+[[noreturn]] void stop_not_finite(Model& m, bool solute, int k, int ii, int jj) {
+    const auto& run = m.run;
+    const int IX = m.grid.IX1 + ii - 1, IY = m.grid.IY1 + jj - 1;
+    write_fixed(m.io.listing, solute ? fmt_solute_not_finite : fmt_population_not_finite,
+                {k, IX, IY, run.KPER, run.N, run.IMOV});
+    char b[200];
+    std::snprintf(b, sizeof b,
+                  "simulation stopped: the %s %d is not finite at node (%d,%d), pumping period "
+                  "%d, time step %d, move %d",
+                  solute ? "concentration of solute" : "microbial mass of population", k, IX, IY,
+                  run.KPER, run.N, run.IMOV);
+    throw Stop(Status::Simulation, b);
+}
+
+// A concentration or microbial mass that overflowed in the cell update would
+// only spread as NaN through every later move and map: the run stops instead.
+void stop_when_not_finite(Model& m) {
+    int ii = 0, jj = 0;
+    for (int ks = 1; ks <= m.run.nsol; ++ks)
+        if (find_not_finite(m, m.sg.CONC, ks, ii, jj)) stop_not_finite(m, true, ks, ii, jj);
+    for (int p = 1; p <= m.run.npop; ++p)
+        if (find_not_finite(m, m.sg.BIOM, p, ii, jj)) stop_not_finite(m, false, p, ii, jj);
+}
 
 } // namespace
 
@@ -39,6 +85,7 @@ void particle_move(Model& m) {
             set.REGEN(kp) = REGEN_NONE;
         }
     }
+    stop_when_not_finite(m);
     // the cell values of the move are final from here on
     timing::Scope output(timing::Phase::Output);
     record_observations(m);

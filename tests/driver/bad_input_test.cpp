@@ -85,6 +85,119 @@ TEST(BadInput, WrongValuesGetAClearMessage) {
     }
 }
 
+// One extreme value that the deck reader would turn into an infinite or undefined
+// quantity (an overflow, or a division by a subnormal number): the deck is
+// rejected while it is read, naming the record and the values.
+TEST(BadInput, ValuesThatMakeAQuantityOfTheDeckNotFinite) {
+    const std::string P = "  0.21.E-4  0.2  2.01.E-4  2.03600. 10.0 10.0  0.2  0.5  1.0";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> lines; // 1-based line of the example, new text
+        const char* message;
+    } cases[] = {
+        {"huge cell width",
+         {{4, "  0.21.E-4  0.2  2.01.E-4  2.03600.1E308 10.0  0.2  0.5  1.0"}},
+         "line 4, parameter record: the cell area XDEL * YDEL = Infinity is not a finite number "
+         "(XDEL = 1e+308, YDEL = 10)"},
+        {"subnormal cell width",
+         {{4, "  0.21.E-4  0.2  2.01.E-4  2.03600.1-320 10.0  0.2  0.5  1.0"}},
+         "line 4, parameter record: 1/XDEL = Infinity is not a finite number"},
+        {"subnormal porosity",
+         {{4, "  0.21.E-41-320  2.01.E-4  2.03600. 10.0 10.0  0.2  0.5  1.0"}},
+         "line 4, parameter record: 1/POROS = Infinity"},
+        {"huge porosity",
+         {{4, "  0.21.E-41E307  2.01.E-4  2.03600. 10.0 10.0  0.2  0.5  1.0"}},
+         "line 8, thickness map row: THCK * POROS at node (2,2) = Infinity is not a finite number "
+         "(thickness 20, POROS = 1e+307)"},
+        {"subnormal thickness",
+         {{8, "0   1.E-320"}},
+         "line 8, thickness map row: the conductivity at node (2,2) = Infinity"},
+        {"huge transmissivity",
+         {{7, "0    1.E308"}},
+         "line 7, transmissivity map row: the conductance TMRX(2,2,1) = NaN is not a finite "
+         "number (transmissivities 1e+308 and 1e+308, XDEL = 10)"},
+        {"huge period",
+         {{4, "1E3051.E-4  0.2  2.01.E-4  2.03600. 10.0 10.0  0.2  0.5  1.0"}},
+         "line 4, parameter record: the period length PINT * 365.25 days = Infinity"},
+        {"huge step multiplier",
+         {{4, "  0.21.E-4  0.2  2.01.E-41E3003600. 10.0 10.0  0.2  0.5  1.0"}},
+         "line 4, parameter record: the time step TIM(3) = Infinity is not a finite number (PINT "
+         "= 0.2, TIMX = 1e+300, TINIT = 3600)"},
+        {"huge initial concentration",
+         {{43, "1    1.E307"}},
+         "line 59, initial-concentration map row: the initial dissolved mass of solute 1 = "
+         "Infinity"},
+        {"huge distribution coefficient",
+         {{3, "    1    1    0"}, {4, P + "\n1.0E308 2.0 0.0"}},
+         "line 5, reaction record: RF of particle set 1 = Infinity is not a finite number (1 + "
+         "RHOB * DK / POROS with RHOB = 2, DK = 1e+308, POROS = 0.2)"},
+        {"subnormal total concentration of exchange",
+         {{3, "    4    1    0"}, {4, P + "\n2.0 1.5 0.1 1E-320 0.0"}},
+         "line 5, reaction record: the retardation at the smallest concentration of particle set "
+         "1 = NaN"},
+        // a set without solutes has no retardation to slow its moves by
+        {"nonlinear set without solutes",
+         {{3, "    3    0    0"}},
+         "line 3, particle-set record: IREACT(1) = 3 with nconc = 0"},
+    };
+    const auto lines = test::split_lines(example());
+    for (const auto& c : cases) {
+        auto mutated = lines;
+        for (const auto& [line, text] : c.lines) mutated.at(std::size_t(line - 1)) = text;
+        Outcome o = run_deck(joined(mutated, mutated.size()));
+        EXPECT_EQ(o.status, 1) << c.what;
+        EXPECT_NE(o.err.find(std::string("input.dat, ") + c.message), std::string::npos)
+            << c.what << ": " << o.err;
+        EXPECT_NE(o.err.find("; the deck is rejected"), std::string::npos) << c.what;
+    }
+}
+
+// A value that only overflows in the run stops it after the cell update of the
+// move where a concentration or a microbial mass is no longer a number, instead
+// of printing NaN maps and ending as if all went well.
+TEST(BadInput, AConcentrationOrBiomassThatIsNoLongerFiniteStopsTheRun) {
+    const auto plume = test::split_lines(test::read_file(
+        std::string(TARNIX_SOURCE_DIR) + "/examples/biodegradation-plume/input.dat"));
+    ASSERT_EQ(plume.at(99), "2 5.0E-6 1 0.4 0 0 0");
+    ASSERT_EQ(plume.at(107), "1.0E-7 1.0E-7");
+    struct Case {
+        int line; // 1-based line of the example replaced
+        const char* text;
+        const char* err;
+        const char* last;
+    } cases[] = {
+        {100, "2 1.0E308 1 0.4 0 0 0", // the growth rate of the first process
+         "simulation stopped: the concentration of solute 1 is not finite at node (7,2), pumping "
+         "period 1, time step 2, move 1",
+         "0     *** SIMULATION STOPPED: CONCENTRATION OF SOLUTE 1 IS NOT FINITE AT NODE (  7,  2), "
+         "PUMPING PERIOD   1, TIME STEP    2, MOVE    1 ***"},
+        {108, "1.0E-7 -1.0E308", // a negative death rate of the second population
+         "simulation stopped: the microbial mass of population 2 is not finite at node (2,2), "
+         "pumping period 1, time step 1, move 1",
+         "0     *** SIMULATION STOPPED: MICROBIAL MASS OF POPULATION 2 IS NOT FINITE AT NODE (  2, "
+         " "
+         "2), PUMPING PERIOD   1, TIME STEP    1, MOVE    1 ***"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto lines = plume;
+        lines.at(std::size_t(c.line - 1)) = c.text;
+        test::TempDir dir;
+        dir.write("input.dat", joined(lines, lines.size()));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_in_directory(dir.path()), 2);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.err), std::string::npos) << err;
+        const std::string listing = dir.read("tarnix.out");
+        const auto listing_lines = test::split_lines(listing);
+        ASSERT_FALSE(listing_lines.empty());
+        EXPECT_EQ(listing_lines.back(), c.last);
+        EXPECT_EQ(listing.find("NaN"), std::string::npos);
+        for (const char* f : {"biohead.out", "biocon1.out", "biopop1.out"})
+            EXPECT_EQ(dir.read(f), "") << f;
+    }
+}
+
 TEST(BadInput, GarbageAndMissingFiles) {
     // binary garbage, an empty file, no file at all
     std::string garbage;
