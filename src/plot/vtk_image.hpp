@@ -30,9 +30,9 @@ std::string collection_pvd(const std::vector<std::pair<double, std::string>>& da
 
 // Reads the run in `dir` and writes heads.vti and, when the run has solutes or
 // populations, transport.vti into `out_dir` (created when missing); then, from the
-// maps of the listing (when tarnix.out is there), heads.pvd and transport.pvd, collections of the grids of
-// every print point (series/heads-0001.vti ..., series/transport-0001.vti ...).
-// Returns the paths written, the single files of the series left out.
+// maps of the listing (when tarnix.out is there), heads.pvd and transport.pvd, collections of the
+// grids of every print point (series/heads-0001.vti ..., series/transport-0001.vti ...). Returns
+// the paths written, the single files of the series left out.
 std::vector<std::string> write_vtk_files(const std::string& dir, const std::string& out_dir);
 
 } // namespace tarnix::plot
