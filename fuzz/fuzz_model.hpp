@@ -16,7 +16,7 @@ namespace tarnix {
 inline Model& fresh_model(std::string& sink, const std::uint8_t* data, std::size_t size) {
     static Model* m = new Model();
     m->~Model();
-    new (m) Model();
+    ::new (m) Model(); // value-initialised: every member zero again
     sink.clear();
     m->io.memory = &sink;
     m->io.input.assign(std::string(reinterpret_cast<const char*>(data), size), "input.dat");

@@ -59,6 +59,7 @@ void set_sweep_threads(int n) {
 #endif
 }
 
+#ifdef _OPENMP // the thread defaults concern only a threaded build
 namespace {
 
 bool is_set(const char* name) {
@@ -110,6 +111,7 @@ int free_processors() {
 }
 
 } // namespace
+#endif
 
 void follow_machine_load() {
 #ifdef _OPENMP
