@@ -6,6 +6,8 @@
 BUILD   ?= build
 EXAMPLE ?= biodegradation-plume
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+# more cmake options of a first configuration, e.g. CMAKE_FLAGS=-DTARNIX_TESTS=OFF
+CMAKE_FLAGS ?=
 PROGRAMS = tarnix tarnix-plot tarnix-vtk
 
 .PHONY: all build programs run tests-configured test verification-doc clean
@@ -13,7 +15,7 @@ PROGRAMS = tarnix tarnix-plot tarnix-vtk
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
 # everything: the programs, and the tests and benchmarks when their libraries are found
 build: $(BUILD)/CMakeCache.txt
