@@ -58,7 +58,7 @@ void report_void_cells(Model& m, int kp, int k2, int nvoid) {
 // and the biodegradation step of the cell.
 void start_and_average(Model& m) {
     // reads CONC, SUMC, NPCELL, THCK, REC, LEAK; writes COLD, CAVG, DCONC, CONC,
-    // REGEN and the listing
+    // the cells' source flags, REGEN and the listing
     auto& g = m.grid;
     auto& pg = m.pg;
     auto& sg = m.sg;
@@ -89,6 +89,8 @@ void start_and_average(Model& m) {
             // wells and leakage above the limit are sources or sinks whose
             // particles the mover replaces
             const bool counts_void = pg.REC(ix, iy) == 0.0 && pg.LEAK(ix, iy) <= STRONG_LEAKANCE;
+            // in a cell with a well or strong leakage the particles take the cell value
+            m.sw.source_cell[(ii - 1) + (jj - 1) * NMXMAX] = !counts_void;
             for (int k = 1; k <= nsol; ++k) {
                 const double old = sg.CONC(ii, jj, k);
                 sg.COLD(ii, jj, k) = old;
@@ -348,22 +350,13 @@ void update_solute(Model& m, SoluteMove& v) {
 // The changes of the move handed to the particles of set kp, for every solute the
 // set carries (after the set's last solute has been updated).
 void update_particles(Model& m, int kp) {
-    // reads PART, DCONC, RELCHG, CONC, REC, LEAK; writes PCONC(.,.,kp)
+    // reads PART, DCONC, RELCHG, CONC and the cells' source flags; writes PCONC(.,.,kp)
     auto& g = m.grid;
-    auto& pg = m.pg;
     auto& sg = m.sg;
     auto& pt = m.pt;
     auto& sw = m.sw;
     const int NS1 = first_solute(m, kp);
     const int nc = set_solutes(m, kp);
-    // in a cell with a well or strong leakage the particles take the cell value
-#pragma omp parallel for schedule(static) num_threads(cell_threads(g)) if (cell_threads(g) > 1)
-    for (int jj = 1; jj <= g.NMY; ++jj)
-        for (int ii = 1; ii <= g.NMX; ++ii) {
-            const int ix = g.IX1 + ii - 1, iy = g.IY1 + jj - 1;
-            sw.source_cell[(ii - 1) + (jj - 1) * NMXMAX] =
-                pg.REC(ix, iy) != 0.0 || pg.LEAK(ix, iy) > STRONG_LEAKANCE;
-        }
     int np = m.set.NPTM(kp);
     if (np > NPCAP) np = NPCAP;
     constexpr int plane = NMXMAX * NMYMAX;
