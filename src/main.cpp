@@ -5,6 +5,7 @@
 // the program does, one handler.
 #include "driver/build_info.hpp"
 #include "driver/command_line.hpp"
+#include "driver/deck_dump.hpp"
 #include "driver/driver.hpp"
 #include "state/parallel.hpp"
 
@@ -18,10 +19,13 @@ using tarnix::cli::Request;
 
 int print_help(const Request&);
 int print_version(const Request&);
+int dump_deck(const Request&);
 
 const Option options[] = {
     {'C', "directory", "DIR", "run in the folder DIR instead of the working directory", nullptr,
      tarnix::cli::set_directory},
+    {'\0', "dump-deck", nullptr,
+     "read input.dat with every check, write no file, print the values as read as JSON", dump_deck},
     {'h', "help", nullptr, "print this help and exit", print_help},
     {'\0', "version", nullptr, "print the version, commit, compiler and OpenMP version and exit",
      print_version},
@@ -72,6 +76,12 @@ bool folder_missing(const Request& request) {
 int run_deck(const Request& request) {
     if (folder_missing(request)) return 1;
     return tarnix::run_in_directory(request.directory);
+}
+
+// The deck as read, as JSON on standard output; no file is written.
+int dump_deck(const Request& request) {
+    if (folder_missing(request)) return 1;
+    return tarnix::dump_deck(request.directory);
 }
 
 int print_version(const Request&) {

@@ -745,8 +745,8 @@ const char* parse_real(const char* s, int n, int d, double& out) {
 
 } // namespace
 
-void read_fixed(TextIn& f, const Layout& layout, const char* record,
-                std::initializer_list<In> vars) {
+static void read_fixed_values(TextIn& f, const Layout& layout, const char* record,
+                              std::initializer_list<In> vars) {
     std::string_view line;
     if (!f.next_line(line)) eof_error(f, record, &layout);
     VarCursor<In> v(vars.begin(), vars.end());
@@ -831,7 +831,10 @@ void read_fixed(TextIn& f, const Layout& layout, const char* record,
     }
 }
 
-void read_free(TextIn& f, const char* record, std::initializer_list<In> vars) {
+// `start` becomes the number of the line holding the record's first character
+// that is not blank (it is left as it is when there is none).
+static void read_free_values(TextIn& f, const char* record, std::initializer_list<In> vars,
+                             int& start) {
     std::string_view line;
     if (!f.next_line(line)) eof_error(f, record, nullptr);
     VarCursor<In> v(vars.begin(), vars.end());
@@ -842,6 +845,7 @@ void read_free(TextIn& f, const char* record, std::initializer_list<In> vars) {
     int value_no = 0;
     for (;;) {
         while (p < line.size() && is_blank(line[p])) ++p;
+        if (p < line.size() && start == 0) start = f.line_number();
         if (p >= line.size()) {
             // the end of a line counts as a blank; the record goes on
             if (!f.next_line(line)) eof_error(f, record, nullptr);
@@ -900,6 +904,20 @@ void read_free(TextIn& f, const char* record, std::initializer_list<In> vars) {
             if (!v.more()) return;
         }
     }
+}
+
+void read_fixed(TextIn& f, const Layout& layout, const char* record,
+                std::initializer_list<In> vars) {
+    const int first_line = f.line_number() + 1;
+    read_fixed_values(f, layout, record, vars);
+    if (f.sink()) f.sink()->record(record, first_line, vars);
+}
+
+void read_free(TextIn& f, const char* record, std::initializer_list<In> vars) {
+    const int next_line = f.line_number() + 1;
+    int first_line = 0;
+    read_free_values(f, record, vars, first_line);
+    if (f.sink()) f.sink()->record(record, first_line ? first_line : next_line, vars);
 }
 
 } // namespace tarnix

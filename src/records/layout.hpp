@@ -151,6 +151,14 @@ class Layout {
     int restart_ = 1; // item where the walk resumes after the final parenthesis
 };
 
+// Receives every record read from a file that has one (TextIn::set_sink), with
+// its name, the number of its first line and its variables as read.
+class RecordSink {
+  public:
+    virtual ~RecordSink() = default;
+    virtual void record(const char* name, int first_line, std::initializer_list<In> vars) = 0;
+};
+
 // Reads one or more lines of f under the layout into the variables, in order.
 // `record` names the record in diagnostics ("parameter record").
 void read_fixed(TextIn& f, const Layout& layout, const char* record,

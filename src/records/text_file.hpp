@@ -12,6 +12,8 @@
 
 namespace tarnix {
 
+class RecordSink;
+
 class TextIn {
   public:
     // Reads the whole file; throws Stop(Status::Input) when it cannot be opened or read.
@@ -23,8 +25,12 @@ class TextIn {
     int line_number() const { return line_; } // number of the line last returned
     const std::string& name() const { return name_; }
     bool is_open() const { return open_; }
+    // Every record read from the file is handed to the sink, when one is set.
+    void set_sink(RecordSink* sink) { sink_ = sink; }
+    RecordSink* sink() const { return sink_; }
 
   private:
+    RecordSink* sink_ = nullptr;
     std::string data_;
     std::string name_;
     std::size_t pos_ = 0;
