@@ -1,7 +1,9 @@
 """tarnix for Python: decks written by name, runs, and results read as arrays.
 
     import tarnix
-    r = tarnix.Results("run/biodegradation-plume")
+    deck = tarnix.read_deck("examples/biodegradation-plume/input.dat")
+    deck.BETA = 10.0
+    r = tarnix.run(deck, "run/beta10")
     r.conc[0]            # final concentration of solute 1, indexed [j-1, i-1]
 
 `tarnix.files` (the readers of the result files, values as printed) needs only
@@ -15,6 +17,9 @@ _LAZY = {
     "ObservationWell": "results", "Profile": "results", "HeadMap": "results",
     "PrintPoint": "results", "WaterBudget": "results", "ListingWarning": "results",
     "SECOND_ERROR": "files",
+    "Deck": "deck", "DeckError": "deck", "read_deck": "deck", "ParticleSet": "deck", "Well": "deck",
+    "NodeCode": "deck", "Process": "deck", "Nutrient": "deck", "Period": "deck",
+    "run": "runs", "RunError": "runs",
 }
 
 __all__ = sorted(_LAZY)
