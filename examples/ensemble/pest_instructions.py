@@ -23,7 +23,14 @@ a program it prints every observation it reads,
 """
 
 import math
+import os
 import sys
+
+try:
+    from tarnix import files
+except ImportError:  # the package of this source tree, when it is not installed
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python"))
+    from tarnix import files
 
 
 class InstructionError(Exception):
@@ -31,9 +38,10 @@ class InstructionError(Exception):
 
 
 def _number(text, where):
-    t = text.strip()
+    """The value of a number as the program writes it (also `0.164-100`, the
+    three-digit exponent without its letter)."""
     try:
-        v = float(t.replace("D", "E").replace("d", "e"))
+        v = files.real(text)
     except ValueError:
         raise InstructionError('%s: "%s" is not a number' % (where, text))
     if not math.isfinite(v):

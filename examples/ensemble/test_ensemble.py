@@ -166,6 +166,7 @@ OUT = """\
  a= 1.5 b=-2.0E+01
  time   2.0
  -0.100E+01-0.200E+01 end
+ 0.164-100 0.500E+01
 """
 
 
@@ -182,6 +183,7 @@ class InstructionRules(unittest.TestCase):
             ("l3 !dum! !a! !dum!", {"a": 1.5}),
             ("l2 w w !t!", {"t": 1.0}),  # w goes past a word and the blanks after it
             ("@HEADING@\nl2 [A]5:7", {"a": 1.5}),  # names are case-insensitive
+            ("l6 [tiny]1:10 !five!", {"tiny": 1.64e-101, "five": 5.0}),  # below 1E-99 the E is dropped
         ]
         for ins, expected in cases:
             with self.subTest(ins=ins):
@@ -190,7 +192,7 @@ class InstructionRules(unittest.TestCase):
     def test_rules_refuse_what_cannot_be_read(self):
         cases = [
             ("@nowhere@", 'marker "nowhere" not found'),
-            ("l6", "l6 runs past the end of output (5 lines)"),
+            ("l7", "l7 runs past the end of output (6 lines)"),
             ("l1 [x]30:40", "line 1 of output ends before column 30"),
             ("l1 [x]1:4", '" HEA" is not a number'),
             ("l2 w w w", "w finds no further word on line 2"),
