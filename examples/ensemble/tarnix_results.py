@@ -16,6 +16,8 @@ except ImportError:  # the package of this source tree, when it is not installed
 
 ResultError = files.ResultError
 member_status = files.member_status
+# Observation-well records (I3 F9.3 25E10.3): the values start in column 13, ten columns each.
+OBS_VALUE_START, OBS_VALUE_WIDTH = files.OBS_VALUE_START, files.OBS_VALUE_WIDTH
 
 # Labels of the cumulative water balance and of the chemical mass balance of a
 # solute, as the listing prints them, with the column names the collector gives them.
