@@ -138,7 +138,8 @@ class Results:
     Counts and geometry (from the listing's input echo): title, nx, ny, xdel,
     ydel, nsol, npop, numobs, subgrid = (IX1, IY1, IX2, IY2), nmx, nmy; node
     coordinates x (NX,), y (NY,) of the primary grid and sub_x (NMX,), sub_y
-    (NMY,) of the transport subgrid (see the module's docstring).
+    (NMY,) of the transport subgrid (see the module's docstring); extent() and
+    extent(subgrid=True) give the edges for matplotlib's imshow.
 
     Final state (None when the file is absent or empty, as after a run that
     stopped early); every map is indexed [j-1, i-1] and holds NaN where the file
@@ -268,6 +269,16 @@ class Results:
         pts = [p for p in self.print_points if ks in p.mass_balance and label in p.mass_balance[ks]]
         return (np.array([p.chem_time_days for p in pts], dtype=float),
                 np.array([p.mass_balance[ks][label] for p in pts], dtype=float))
+
+    def extent(self, subgrid=False):
+        """[left, right, bottom, top] of the primary grid (or of the transport
+        subgrid) in model coordinates, for `imshow(a, extent=...)` of a map
+        indexed [j-1, i-1]: y grows downwards, as the rows do."""
+        if subgrid:
+            ix1, iy1, ix2, iy2 = self.subgrid
+        else:
+            ix1, iy1, ix2, iy2 = 1, 1, self.nx, self.ny
+        return [(ix1 - 1) * self.xdel, ix2 * self.xdel, iy2 * self.ydel, (iy1 - 1) * self.ydel]
 
     def well(self, number):
         """The `ObservationWell` of well `number` (1-based)."""

@@ -159,6 +159,8 @@ class OtherRuns(TempDirs):
         self.assertEqual(r.conc.shape, (2, 3, 8))
         self.assertEqual(r.biomass.shape, (0, 3, 8))
         np.testing.assert_array_equal(r.sub_x, r.x[2:10])
+        self.assertEqual(r.extent(subgrid=True), [20.0, 100.0, 80.0, 20.0])  # columns 3-10, rows 2-4
+        self.assertEqual(r.extent(), [0.0, 120.0, 100.0, 0.0])
         self.assertEqual(r.wells, [])
         texts = [w.text for w in r.warnings]
         self.assertIn("*** WARNING ***  NITP SHOULD EQUAL 10", texts)
