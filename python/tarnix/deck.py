@@ -299,6 +299,9 @@ class Deck:
             value = str(value)
             if len(value) > 80:
                 raise DeckError("title: %d characters, more than the 80 of its record" % len(value))
+            if "\n" in value or "\r" in value or any(ord(c) > 255 for c in value):
+                raise DeckError("title: %r holds a line break or a character the deck's one byte a "
+                                "character cannot hold" % value)
         elif name == "subgrid" and value is not None:
             value = [_integer("subgrid", v) for v in value]
             if len(value) != 4:
@@ -548,6 +551,7 @@ class _Writer:
         self.lines.append(" ".join(out))
 
     def check_count(self, name, given, items, what):
+        _check_limit(name, given)
         n = max(given, 0)
         if n != len(items):
             raise DeckError("%s = %d but the deck has %d %s" % (name, given, len(items), what))
@@ -559,6 +563,7 @@ class _Writer:
         control = [(-d.NX if d.subgrid is not None else d.NX) if k == "NX" else getattr(d, k) for k in CONTROL]
         self.free(control)
         self.check_count("npset", d.npset, v["particle_sets"], "particle sets")
+        _check_limit("nsol", d.nsol)
         total = sum(int(p.nconc) for p in v["particle_sets"])
         if total != d.nsol:
             raise DeckError("the particle sets carry %d solutes in all (nconc(1..npset)), but nsol = %d"

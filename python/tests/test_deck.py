@@ -144,6 +144,8 @@ class Errors(TempDirs):
         d.NUMOBS = None
         d.obs_wells.append([5, 5])
         self.assertIn("1 21 15 5000 4 10 2 100", d.text().split("\n")[1])
+        d.obs_wells += [[5, 6]] * 4
+        self.assertRaisesRegex(tarnix.DeckError, "NUMOBS = 6 is more than the 5 observation wells", d.text)
 
 
 class CommandLine(TempDirs):
