@@ -212,8 +212,9 @@ void read_biodegradation(Model& m) {
     for (int p = 1; p <= run.npop; ++p) {
         int INPUT = 0;
         double FCTR = 0;
-        read_fixed(f, fmt_array_control, "array-control record of a microbial-mass map",
-                   {INPUT, FCTR});
+        const char* record = "array-control record of a microbial-mass map";
+        read_fixed(f, fmt_array_control, record, {INPUT, FCTR});
+        warn_zero_factor(m, record, INPUT, FCTR);
         for (int jj = 1; jj <= g.NMY; ++jj) {
             const int j = g.IY1 + jj - 1;
             if (INPUT == 1) {

@@ -98,6 +98,13 @@ ArrayControl read_array_control(Model& m, const char* record) {
     return c;
 }
 
+// The array-control record of a map whose values read are multiplied by FCTR.
+ArrayControl read_scaled_array_control(Model& m, const char* record) {
+    const ArrayControl c = read_array_control(m, record);
+    warn_zero_factor(m, record, c.INPUT, c.FCTR);
+    return c;
+}
+
 // A real map of the primary grid: row j is assigned, then handed to after_row
 // (boundary ring, echo, porosity), row by row as the deck gives them.
 template <class AfterRow>
@@ -105,7 +112,7 @@ void read_real_map(Model& m, const char* control_record, const char* row_record,
                    const Layout& row_layout, PrimaryReal& a, Where where, AfterRow after_row) {
     const int NX = m.grid.NX;
     const int NY = m.grid.NY;
-    const ArrayControl c = read_array_control(m, control_record);
+    const ArrayControl c = read_scaled_array_control(m, control_record);
     for (int j = 1; j <= NY; ++j) {
         if (c.INPUT == 1) {
             read_fixed(m.io.input, row_layout, row_record, {In::reals(&a(1, j), NX)});
@@ -388,7 +395,7 @@ void read_initial_concentrations(Model& m) {
     for (int ks = 1; ks <= m.run.nsol; ++ks) {
         const int kp = set_of_solute(m, ks);
         const ArrayControl c =
-            read_array_control(m, "array-control record of an initial-concentration map");
+            read_scaled_array_control(m, "array-control record of an initial-concentration map");
         const double RFLIN = set.RHOB * set.DK(kp) / POROS;
         const std::string solute = "solute " + std::to_string(ks);
         check_finite(m, m.io.input.line_number(),

@@ -104,6 +104,9 @@ void warn_nonlinear_without_dispersion(Model& m);
 void warn_initial_step(Model& m);
 // The anisotropy warning and its reset of ANFCTR to 1.
 void warn_anisotropy(Model& m);
+// On standard error: an array-control record just read with INPUT = 1 and a
+// blank or zero factor, which makes its map one of zeros.
+void warn_zero_factor(const Model& m, const char* record, int INPUT, double FCTR);
 // The node-by-node consistency checks at the end of the first deck.
 void check_nodes(Model& m);
 

@@ -373,6 +373,14 @@ void warn_anisotropy(Model& m) {
     m.par.ANFCTR = 1.0;
 }
 
+void warn_zero_factor(const Model& m, const char* record, int INPUT, double FCTR) {
+    const auto& f = m.io.input;
+    if (INPUT == 1 && FCTR == 0)
+        f.warn(f.name() + ", line " + std::to_string(f.line_number()) + ", " + record +
+               ": INPUT = 1 with a blank or zero factor FCTR: every value of the map is "
+               "multiplied by 0");
+}
+
 void check_nodes(Model& m) {
     // reads THCK, TMRX, NODEID, WT, RECH, REC; writes warning lines only
     auto& pg = m.pg;

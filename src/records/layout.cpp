@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -607,7 +608,10 @@ void format_g(std::string& out, int w, int d, int scale, double v) {
 namespace {
 
 std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    std::string q(1, '"');
+    q += s;
+    q += '"';
+    return q;
 }
 
 // How a record is read, for diagnostics: its layout, or free form.
@@ -622,6 +626,17 @@ std::string how(const Layout* layout) {
                                   ": input conversion error in the " + record + how(layout) + ", " +
                                   item + " " + std::to_string(item_no) + ": " + quoted(field) +
                                   " " + why);
+}
+
+// A line of a fixed-column record, just read: a tab in it takes one column, like
+// a blank, which is rarely what the writer of the deck meant (an editor shows it
+// as several columns). The first one is named.
+void warn_tab(const TextIn& f, const char* record, std::string_view line) {
+    const std::size_t t = line.find('\t');
+    if (t == std::string_view::npos) return;
+    f.warn(f.name() + ", line " + std::to_string(f.line_number()) + ", column " +
+           std::to_string(t + 1) + " (" + record +
+           "): tab in a fixed-column record: a tab counts as one column");
 }
 
 [[noreturn]] void eof_error(const TextIn& f, const char* record, const Layout* layout) {
@@ -648,6 +663,26 @@ Squeezed squeeze(std::string_view field) {
     }
     q.s[q.n] = 0;
     return q;
+}
+
+// A real field with an exponent but no decimal point still has the decimals
+// its layout implies: "4E-3" in a G10.2 field is 4E-5. Say so with the value read.
+void warn_implied_decimals(const TextIn& f, const char* record, const Layout& layout, int field_no,
+                           std::string_view field, const Squeezed& q, int d, double v) {
+    if (d <= 0 || std::memchr(q.s, '.', std::size_t(q.n))) return;
+    bool exponent = false;
+    for (int k = 0; k < q.n; ++k) {
+        const char c = q.s[k];
+        if (c == 'E' || c == 'D' || c == 'e' || c == 'd' || (k > 0 && (c == '+' || c == '-')))
+            exponent = true;
+    }
+    if (!exponent) return;
+    char value[40];
+    std::snprintf(value, sizeof value, "%.6g", v);
+    f.warn(f.name() + ", line " + std::to_string(f.line_number()) + ", " + record + how(&layout) +
+           ", field " + std::to_string(field_no) + ": " + quoted(field) +
+           " has an exponent but no decimal point, so the layout's " + std::to_string(d) +
+           " implied decimals apply: it reads as " + value);
 }
 
 // Integer text: optional sign and digits. Returns an error text or nullptr.
@@ -749,6 +784,7 @@ static void read_fixed_values(TextIn& f, const Layout& layout, const char* recor
                               std::initializer_list<In> vars) {
     std::string_view line;
     if (!f.next_line(line)) eof_error(f, record, &layout);
+    warn_tab(f, record, line);
     VarCursor<In> v(vars.begin(), vars.end());
     if (!v.more()) return;
     Walker walk(layout);
@@ -800,6 +836,9 @@ static void read_fixed_values(TextIn& f, const Layout& layout, const char* recor
                     if (it.op == Layout::Op::I)
                         throw std::logic_error("real read with an I field: " + layout.text());
                     err = parse_real(q.s, q.n, it.d, o.real_at(v.k));
+                    if (!err)
+                        warn_implied_decimals(f, record, layout, field_no, field, q, it.d,
+                                              o.real_at(v.k));
                 }
                 if (err) conversion_error(f, record, &layout, "field", field_no, field, err);
             }
@@ -816,11 +855,13 @@ static void read_fixed_values(TextIn& f, const Layout& layout, const char* recor
             break;
         case Layout::Op::Slash:
             if (!f.next_line(line)) eof_error(f, record, &layout);
+            warn_tab(f, record, line);
             col = 0;
             break;
         case Layout::Op::End:
             if (!converted) throw std::logic_error("layout without data field: " + layout.text());
             if (!f.next_line(line)) eof_error(f, record, &layout);
+            warn_tab(f, record, line);
             col = 0;
             walk.restart();
             converted = false;

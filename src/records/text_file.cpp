@@ -4,6 +4,7 @@
 #include "records/stop.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -28,6 +29,8 @@ void TextIn::open(const std::string& path, const std::string& display_name) {
 void TextIn::assign(std::string text, const std::string& display_name) {
     data_ = std::move(text);
     name_ = display_name;
+    // the byte-order mark some editors put before UTF-8 text is no part of the deck
+    if (data_.compare(0, 3, "\xEF\xBB\xBF") == 0) data_.erase(0, 3);
     pos_ = 0;
     line_ = 0;
     open_ = true;
@@ -46,6 +49,16 @@ bool TextIn::next_line(std::string_view& line) {
     pos_ = end;
     ++line_;
     return true;
+}
+
+void TextIn::warn(const std::string& message) const {
+    if (muted_) return;
+    if (warnings_) {
+        *warnings_ += message;
+        warnings_->push_back('\n');
+    } else {
+        std::fprintf(stderr, "tarnix: warning: %s\n", message.c_str());
+    }
 }
 
 TextOut::~TextOut() {

@@ -29,6 +29,13 @@ class TextIn {
     void set_sink(RecordSink* sink) { sink_ = sink; }
     RecordSink* sink() const { return sink_; }
 
+    // A warning about what was read (the run goes on): on standard error as
+    // "tarnix: warning: <message>", or collected in *sink after collect_warnings,
+    // or dropped after mute_warnings (a deck read a second time).
+    void warn(const std::string& message) const;
+    void collect_warnings(std::string* sink) { warnings_ = sink; }
+    void mute_warnings() { muted_ = true; }
+
   private:
     RecordSink* sink_ = nullptr;
     std::string data_;
@@ -36,6 +43,8 @@ class TextIn {
     std::size_t pos_ = 0;
     int line_ = 0;
     bool open_ = false;
+    std::string* warnings_ = nullptr;
+    bool muted_ = false;
 };
 
 class TextOut {

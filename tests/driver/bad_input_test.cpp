@@ -198,6 +198,66 @@ TEST(BadInput, AConcentrationOrBiomassThatIsNoLongerFiniteStopsTheRun) {
     }
 }
 
+// What a deck may hold that reads as something other than its writer meant: a
+// warning on standard error names the line (the run goes on, the listing does
+// not change); a byte-order mark before the title is skipped without a word.
+TEST(BadInput, SilentMisreadsAreSkippedOrWarnedOnStandardError) {
+    struct Case {
+        const char* what;
+        int line; // 1-based line of the example replaced
+        std::string text;
+        const char* warning; // after "tarnix: warning: input.dat, "; empty: none
+        bool same_listing;   // the listing of the example itself
+    } cases[] = {
+        {"byte-order mark", 1,
+         "\xEF\xBB\xBF"
+         "CONVERGENT TRACER TEST: ONE PUMPING WELL IN A CONFINED AQUIFER",
+         "", true},
+        {"tab", 4, "\t 0.21.E-4  0.2  2.01.E-4  2.03600. 10.0 10.0  0.2  0.5  1.0",
+         "line 4, column 1 (parameter record): tab in a fixed-column record: a tab counts as one "
+         "column",
+         true},
+        {"map factor left blank", 43, "1",
+         "line 43, array-control record of an initial-concentration map: INPUT = 1 with a blank or "
+         "zero factor FCTR: every value of the map is multiplied by 0",
+         false},
+        {"exponent without a point", 6, "   11    8      4E-3       0.0",
+         "line 6, pumping-well record (layout (2I5 (10G10.2))), field 3: \"      4E-3\" has an "
+         "exponent but no decimal point, so the layout's 2 implied decimals apply: it reads as "
+         "4e-05",
+         false},
+    };
+    auto run = [](const std::string& deck, std::string& err) {
+        test::TempDir dir;
+        dir.write("input.dat", deck);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_in_directory(dir.path()), 0);
+        err = testing::internal::GetCapturedStderr();
+        return dir.read("tarnix.out");
+    };
+    std::string err;
+    const std::string reference = run(example(), err);
+    EXPECT_EQ(err.find("warning"), std::string::npos) << err;
+    const auto lines = test::split_lines(example());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto mutated = lines;
+        mutated.at(std::size_t(c.line - 1)) = c.text;
+        const std::string listing = run(joined(mutated, mutated.size()), err);
+        if (*c.warning) {
+            EXPECT_NE(err.find(std::string("tarnix: warning: input.dat, ") + c.warning),
+                      std::string::npos)
+                << err;
+            EXPECT_EQ(listing.find("warning: input.dat"), std::string::npos);
+        } else {
+            EXPECT_EQ(err.find("warning"), std::string::npos) << err;
+        }
+        if (c.same_listing) {
+            EXPECT_EQ(listing, reference);
+        }
+    }
+}
+
 TEST(BadInput, GarbageAndMissingFiles) {
     // binary garbage, an empty file, no file at all
     std::string garbage;
