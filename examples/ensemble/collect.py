@@ -173,10 +173,11 @@ def _esc(text):
 
 
 def _value(text):
+    """The value of a printed field (`0.164-100` included), None for asterisks."""
     try:
-        v = float(text)
+        v = tr.files.real(text)
     except ValueError:
-        return None  # asterisks of a field too narrow for its value
+        return None
     return v if math.isfinite(v) else None
 
 

@@ -383,6 +383,8 @@ class MemberRuns(unittest.TestCase):
         self.assertEqual(key[1][2], ["0.5", "5", "50"])
         self.assertEqual(len(set(styles)), 24)
         self.assertEqual({s[1] for s, r in zip(styles, rows) if r[2] == "5"}, {collect.DASHES[1]})
+        # a value with a three-digit exponent is drawn, asterisks break the curve
+        self.assertEqual([collect._value(t) for t in ("0.164-100", "**********")], [1.64e-101, None])
 
     def test_collector_skips_members_that_did_not_finish(self):
         run = os.path.join(self.run_dir, "..", "partial")
