@@ -173,8 +173,8 @@ struct ParticleSets {
     Array1<double, NPSETMAX> LRFAC;  //!< RHOB*EKL*CEC/POROS
     Array1<double, NPSETMAX> EK;     //!< ion-exchange constant
     Array1<double, NPSETMAX> CTOT;   //!< total solute concentration
-    Array1<double, NPSETMAX> EKCEC;  //!< EK*CEC
-    Array1<double, NPSETMAX> EKCECX; //!< EK*CEC
+    Array1<double, NPSETMAX> EKCEC;  //!< EK*CEC, of the exchange isotherms of types 4 to 7
+    Array1<double, NPSETMAX> EKCECX; //!< EK*CEC again, under the name the type-7 root uses
     Array1<double, NPSETMAX> XRFAC;  //!< RHOB*EK*CEC/(POROS*CTOT) when CTOT > 0
     Array1<double, NPSETMAX> EKCEC2; //!< EK*CEC*CEC
     Array1<double, NPSETMAX> CTOTSQ; //!< CTOT*CTOT
