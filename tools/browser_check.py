@@ -17,6 +17,7 @@ standard library is needed. The page is opened from file://, as a reader would.
 """
 
 import argparse
+import fcntl
 import select
 import json
 import os
@@ -54,16 +55,20 @@ class Browser:
         os.set_inheritable(self._from_browser, False)
 
         def wire():
-            # through fresh copies: dup2 onto the same number would keep close-on-exec
-            r, w = os.dup(to_browser_r), os.dup(from_browser_w)
+            # through fresh copies above 4, so that neither is overwritten by the other
+            r = fcntl.fcntl(to_browser_r, fcntl.F_DUPFD, 5)
+            w = fcntl.fcntl(from_browser_w, fcntl.F_DUPFD, 5)
             os.dup2(r, 3)
             os.dup2(w, 4)
+            os.set_inheritable(3, True)  # dup2 onto an fd itself would leave close-on-exec
+            os.set_inheritable(4, True)
         self.proc = subprocess.Popen(
             [binary, "--headless", "--remote-debugging-pipe", "--no-sandbox", "--disable-gpu",
              "--no-first-run", "--no-default-browser-check", "--disable-extensions",
              "--allow-file-access-from-files", "--user-data-dir=" + self.profile,
              "about:blank"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=None if os.environ.get("TARNIX_BROWSER_LOG") else subprocess.DEVNULL,
             close_fds=False, preexec_fn=wire)  # closing would come after wire()
         os.close(to_browser_r)
         os.close(from_browser_w)

@@ -446,6 +446,25 @@ class Deck:
         """The deck as the text `write` writes."""
         return _Writer(self).text()
 
+    def write_names(self, folder, length_unit=None, time_unit=None, solutes=(), solute_units=(),
+                    populations=(), population_units=()):
+        """Writes folder/tarnix-names.txt, the names and units the figures use
+        (`tarnix.names`): one entry per solute (and population) in order, None
+        leaving one out. Raises DeckError for more names than the deck has
+        solutes or populations."""
+        from .names import NAMES_FILE, NamesError, write_names
+        for what, given, count in (("solute", (solutes, solute_units), self.nsol),
+                                   ("population", (populations, population_units), self.npop)):
+            n = max(len(g) for g in given)
+            if n > (count or 0):
+                raise DeckError("tarnix-names.txt: %d %s names or units for a deck with %d %ss"
+                                % (n, what, count or 0, what))
+        try:
+            write_names(os.path.join(folder, NAMES_FILE), length_unit, time_unit, solutes,
+                        solute_units, populations, population_units)
+        except NamesError as e:
+            raise DeckError(str(e))
+
     def __repr__(self):
         return "Deck(%r: %d x %d grid, %d solutes, %d periods)" % (self.title, self.NX, self.NY, self.nsol,
                                                                    max(self.NPMP, 1))

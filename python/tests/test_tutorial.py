@@ -27,8 +27,8 @@ class Tutorial(TempDirs):
                 exec(compile(block, "docs/python.md", "exec"), namespace)
         finally:
             os.chdir(here)
-        for name in ("plume.png", "breakthrough.png", "input-thick.dat", "case.json",
-                     "sweep/beta-10/bioobs2.out"):
+        for name in ("plume.png", "breakthrough.png", "plume-report.pdf", "input-thick.dat",
+                     "case.json", "sweep/beta-10/bioobs2.out"):
             self.assertTrue(os.path.exists(os.path.join(self.tmp, name)), name)
 
         def values(path):
