@@ -542,19 +542,23 @@ def hydrograph_plot(results, ax=None, wells=None, names=None):
     return ax
 
 
-def profile_plot(results, species=1, kind="conc", ax=None, names=None, log=False):
+def profile_plot(results, species=1, kind="conc", ax=None, names=None, log=False, deck=None):
     """Profiles along the profile row (the second row of the transport subgrid,
-    bioprof.out) against x: one curve per print point, coloured by time."""
+    bioprof.out) against x: one curve per print point, coloured by time; cells
+    outside the aquifer are left out."""
     import matplotlib
 
     ax = _axes(ax)
+    ix1, iy1, ix2, _ = results.subgrid
+    outside = _inactive(results, deck)[iy1, ix1 - 1:ix2]  # primary row IY1 + 1
     n = _names(results, names)
     cmap = matplotlib.colormaps["viridis"]
     profiles = results.profiles
     lines = []
     last = max(1, len(profiles) - 1)
     for k, p in enumerate(profiles):
-        values = (p.conc if kind == "conc" else p.biomass)[:, species - 1]
+        values = np.where(outside[p.column - 1], np.nan,
+                          (p.conc if kind == "conc" else p.biomass)[:, species - 1])
         (line,) = ax.plot(p.x, values, color=cmap(k / last), linewidth=1.4,
                           label=_time_words(p.time, n))
         lines.append(line)
@@ -666,12 +670,13 @@ def write_report(folder, formats=("png", "svg"), deck=None, observed=None, thres
         if results.profiles and results.nmy >= 2:
             for ks in range(1, results.nsol + 1):
                 figure("profile-solute-%d" % ks,
-                       lambda ax, ks=ks: profile_plot(results, ks, ax=ax, names=n),
+                       lambda ax, ks=ks: profile_plot(results, ks, ax=ax, names=n, deck=deck),
                        "%s along the profile row at every print point." % n.solute(ks),
                        kind="chart", section="Profiles")
             for p in range(1, results.npop + 1):
                 figure("profile-population-%d" % p,
-                       lambda ax, p=p: profile_plot(results, p, "biomass", ax=ax, names=n),
+                       lambda ax, p=p: profile_plot(results, p, "biomass", ax=ax, names=n,
+                                                    deck=deck),
                        "%s along the profile row at every print point." % n.population(p),
                        kind="chart", section="Profiles")
 

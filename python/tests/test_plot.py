@@ -219,9 +219,11 @@ class Series(TempDirs):
                                           [h.heads[w.row - 1, w.column - 1] for h in r.head_maps])
         ax = plot.profile_plot(r, 1)
         self.assertEqual(len(ax.tarnix["lines"]), len(r.profiles))
+        outside = np.isnan(r.heads[1])  # the subgrid is the grid: profile row 2
+        self.assertTrue(outside[0] and outside[-1])
         for line, p in zip(ax.tarnix["lines"], r.profiles):
             np.testing.assert_array_equal(line.get_xdata(), p.x)
-            np.testing.assert_array_equal(line.get_ydata(), p.conc[:, 0])
+            np.testing.assert_array_equal(line.get_ydata(), np.where(outside, np.nan, p.conc[:, 0]))
 
     def test_observed_file_faults(self):
         path = os.path.join(self.tmp, "bad.csv")
