@@ -39,6 +39,8 @@ from .names import read_names
 __all__ = ["round_limits", "round_levels", "map_plot", "boundary_plot", "breakthrough_plot",
            "hydrograph_plot", "profile_plot", "read_observed", "write_report", "main"]
 
+MARKS = ("Red triangles pointing down: pumping wells; blue triangles pointing up: injection "
+         "wells; white squares: wells idle in this period; rings: observation wells.")
 SOLUTE_COLOURS = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e"]
 POPULATION_COLOURS = ["#8c564b", "#17becf"]
 THRESHOLD_COLOURS = ["#08519c", "#e7298a", "#000000"]
@@ -633,7 +635,7 @@ def write_report(folder, formats=("png", "svg"), deck=None, observed=None, thres
 
     with matplotlib.rc_context({"font.size": 9}):
         figure("heads", lambda ax: map_plot(results, "head", ax=ax, deck=deck, names=n),
-               "Final heads with contours at round levels; wells and observation wells.",
+               "Final heads with contours at round levels. " + MARKS,
                section="Heads")
         if deck is not None and float(getattr(deck, "S", 0) or 0) > 0 and len(results.head_maps) > 1:
             figure("drawdown", lambda ax: map_plot(results, "drawdown", point=len(results.head_maps) - 1,
@@ -652,11 +654,13 @@ def write_report(folder, formats=("png", "svg"), deck=None, observed=None, thres
             figure("solute-%d" % ks,
                    lambda ax, ks=ks: map_plot(results, "conc", ks, ax=ax, deck=deck, names=n,
                                               thresholds=thresholds.get(ks, ())),
-                   "Final concentration of %s." % n.solute(ks), section="Concentrations")
+                   "Final concentration of %s. %s" % (n.solute(ks), MARKS),
+                   section="Concentrations")
         for p in range(1, results.npop + 1):
             figure("population-%d" % p,
                    lambda ax, p=p: map_plot(results, "biomass", p, ax=ax, deck=deck, names=n),
-                   "Final microbial mass of %s." % n.population(p), section="Microbial mass")
+                   "Final microbial mass of %s. %s" % (n.population(p), MARKS),
+                   section="Microbial mass")
         for w in results.wells:
             csv_path = (observed or {}).get(w.number) or os.path.join(folder, "observed-%d.csv"
                                                                        % w.number)

@@ -20,7 +20,7 @@ except ImportError:  # the package's other tests run without matplotlib
 from support import ROOT, TempDirs
 
 if matplotlib is not None:
-    from tarnix import Results, plot
+    from tarnix import Results, plot, read_deck
     from tarnix.names import Names, NamesError, read_names, write_names
 
 sys.path.insert(0, os.path.join(ROOT, "tools"))
@@ -179,7 +179,8 @@ class Series(TempDirs):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.r = Results(cls.run_deck("examples/remediation/input.dat", "remediation"))
+        cls.folder = cls.run_deck("examples/remediation/input.dat", "remediation")
+        cls.r = Results(cls.folder)
 
     def tearDown(self):
         plt.close("all")
@@ -224,6 +225,27 @@ class Series(TempDirs):
         for line, p in zip(ax.tarnix["lines"], r.profiles):
             np.testing.assert_array_equal(line.get_xdata(), p.x)
             np.testing.assert_array_equal(line.get_ydata(), np.where(outside, np.nan, p.conc[:, 0]))
+
+    def test_boundary_map_by_node_code(self):
+        r = self.r
+        deck = read_deck(os.path.join(self.folder, "input.dat"))
+        ax = plot.boundary_plot(r, deck)
+        ids = np.asarray(deck.node_id) * np.ones((r.ny, r.nx))
+        drawn = ax.tarnix["mesh"].get_array().reshape(r.ny, r.nx)
+        codes = sorted(int(c) for c in np.unique(ids) if c != 0)
+        self.assertEqual(codes, [1, 2, 3])
+        outside = np.isnan(r.heads)
+        for k, code in enumerate(codes, 1):
+            self.assertTrue(np.all(drawn[(ids == code) & ~outside] == k), code)
+        self.assertTrue(np.all(np.ma.getmaskarray(drawn) == outside))
+        labels = [t.get_text() for t in ax.get_legend().get_texts()]
+        self.assertIn("code 1: leakance 1", labels)
+        self.assertTrue(any(t.startswith("code 3: recharge -1e-08") for t in labels), labels)
+        self.assertIn("outside the aquifer", labels)
+        # the two wells of the second period are idle in the last one
+        idle = ax.tarnix["wells"]["idle"].get_offsets().tolist()
+        self.assertEqual(sorted(idle), sorted([[(w.IXW - 0.5) * r.xdel, (w.IYW - 0.5) * r.ydel]
+                                               for w in deck.periods[0].wells]))
 
     def test_observed_file_faults(self):
         path = os.path.join(self.tmp, "bad.csv")
