@@ -1,7 +1,7 @@
 #include "driver/deck_dump.hpp"
 
 #include "driver/deck_reader.hpp"
-#include "driver/driver.hpp"
+#include "driver/whole_deck.hpp"
 #include "records/stop.hpp"
 
 #include <charconv>
@@ -39,21 +39,6 @@ void append_real(std::string& out, double v) {
     if (std::string_view(buf, std::size_t(r.ptr - buf)).find_first_of(".e") ==
         std::string_view::npos)
         out += ".0";
-}
-
-void no_set(Model&, int) {}
-void nothing(Model&) {}
-
-// The first deck and the records of every later period, read as the run driver
-// reads them, with the flow and transport left out; the listing lines of the
-// reading go to `listing`.
-void read_all_periods(Model& m, std::string& listing) {
-    m.io.listing.capture(&listing, "tarnix.out");
-    m.drv.TSTART = 0;
-    m.run.KPER = 0;
-    RDDECK(m);
-    const Operations reading{RDDECK, no_set, nothing, nothing, no_set, nothing, nothing};
-    run_periods(m, reading);
 }
 
 } // namespace
@@ -100,9 +85,9 @@ int dump_deck(const std::string& dir) {
     Model& m = *model;
     m.io.dir = dir;
     try {
-        m.io.input.open(dir.empty() ? std::string("input.dat") : dir + "/input.dat", "input.dat");
+        m.io.input.open(run_file(m, "input.dat"), "input.dat");
         m.io.input.set_sink(&records);
-        read_all_periods(m, listing);
+        read_whole_deck(m, listing);
     } catch (const Stop& stop) {
         std::fprintf(stderr, "tarnix: %s\n", stop.what());
         return int(stop.status);

@@ -5,6 +5,7 @@
 // sources, so that the smallest retardation of the period is known.
 #include "driver/deck_parts.hpp"
 #include "records/layout.hpp"
+#include "records/stop.hpp"
 
 namespace tarnix::deck {
 
@@ -69,6 +70,13 @@ void read_redefinition(Model& m) {
     auto& f = m.io.input;
     auto& out = m.io.listing;
 
+    // a deck that ends here has fewer periods than NPMP counts
+    if (f.at_end() && run.KPER <= run.NPMP)
+        throw Stop(Status::Input,
+                   f.name() + ": NPMP = " + std::to_string(run.NPMP) +
+                       ", but the deck ends at line " + std::to_string(f.line_number()) +
+                       ", after period " + std::to_string(run.KPER - 1),
+                   /*to_listing=*/true);
     // a period that keeps the records of the one before keeps its time steps
     int line = next_record_line(m);
     read_fixed(f, fmt_flag, "redefinition flag record", {run.IRDEF});

@@ -11,6 +11,8 @@ namespace tarnix {
 
 // The operations the driver calls; tests replace them by recorders.
 struct Operations {
+    // the whole deck read before anything is simulated (check_whole_deck)
+    void (*check_deck)(const Model&);
     void (*RDDECK)(Model&);
     void (*GENPT)(Model&, int kp);
     void (*SIPFLO)(Model&);

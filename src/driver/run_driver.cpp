@@ -7,6 +7,7 @@
 #include "driver/final_grids.hpp"
 #include "driver/particle_moves.hpp"
 #include "driver/progress.hpp"
+#include "driver/whole_deck.hpp"
 #include "flow/flow.hpp"
 #include "records/layout.hpp"
 #include "records/run_timing.hpp"
@@ -40,7 +41,8 @@ int clamp_count(int n, int cap) {
 } // namespace
 
 const Operations& simulator_operations() {
-    static const Operations ops{RDDECK, GENPT, SIPFLO, HEDOUT, VELDSP, MOVPTS, write_final_grids};
+    static const Operations ops{check_whole_deck, RDDECK, GENPT,  SIPFLO,
+                                HEDOUT,           VELDSP, MOVPTS, write_final_grids};
     return ops;
 }
 
@@ -137,7 +139,19 @@ void run(Model& m, const Operations& ops) {
     m.run.KPER = 0;
     {
         timing::Scope input(timing::Phase::Input);
+        // Every period's records are checked before the first time step. The first
+        // deck is still read and echoed before a later period's fault stops the
+        // run, as the listing would have it had that period been reached; the
+        // check has given every warning of the reading once.
+        std::exception_ptr later;
+        try {
+            ops.check_deck(m);
+        } catch (const Stop&) {
+            later = std::current_exception();
+        }
+        m.io.input.mute_warnings();
         ops.RDDECK(m);
+        if (later) std::rethrow_exception(later);
     }
     prepare_run(m, ops);
     run_periods(m, ops);

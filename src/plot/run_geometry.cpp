@@ -44,6 +44,7 @@ void read_period(Model& m) {
     if (replay_target) note_wells(m, *replay_target);
 }
 void no_set(Model&, int) {}
+void no_check(const Model&) {}
 void nothing(Model&) {}
 
 } // namespace
@@ -94,7 +95,8 @@ RunGeometry read_run_geometry(const std::string& dir) {
     RDDECK(m);
     RunGeometry g = geometry_from_model(m);
     // the time steps as the run driver takes them, with the flow and transport left out
-    const Operations replay{read_period, no_set, nothing, nothing, no_set, nothing, nothing};
+    const Operations replay{no_check, read_period, no_set,  nothing,
+                            nothing,  no_set,      nothing, nothing};
     replay_target = &g;
     try {
         run_periods(m, replay);

@@ -23,7 +23,9 @@ class TextIn {
     // Next line without its terminator (LF, CRLF or CR); false at the end of the file.
     bool next_line(std::string_view& line);
     int line_number() const { return line_; } // number of the line last returned
+    bool at_end() const { return pos_ >= data_.size(); }
     const std::string& name() const { return name_; }
+    const std::string& text() const { return data_; }
     bool is_open() const { return open_; }
     // Every record read from the file is handed to the sink, when one is set.
     void set_sink(RecordSink* sink) { sink_ = sink; }

@@ -21,11 +21,14 @@ struct Call {
 
 std::vector<Call> calls;
 
-void record(Model& m, const char* op, int arg = 0) {
+void record(const Model& m, const char* op, int arg = 0) {
     calls.push_back({op, m.run.KPER, m.run.N, m.run.ILAST, arg, m.time.SUMT,
                      m.run.N >= 1 ? m.time.TIM(m.run.N) : 0.0});
 }
 
+void rec_check(const Model& m) {
+    record(m, "CHECK");
+}
 // The redefinition step of a later period keeps the time-step table.
 void rec_rddeck(Model& m) {
     record(m, "RDDECK");
@@ -49,8 +52,8 @@ void rec_final(Model& m) {
     record(m, "FINAL");
 }
 
-const Operations recorders{rec_rddeck, rec_genpt,  rec_sipflo, rec_hedout,
-                           rec_veldsp, rec_movpts, rec_final};
+const Operations recorders{rec_check,  rec_rddeck, rec_genpt,  rec_sipflo,
+                           rec_hedout, rec_veldsp, rec_movpts, rec_final};
 
 std::vector<Call> only(const char* op) {
     std::vector<Call> out;
@@ -184,14 +187,15 @@ TEST(RunSequence, GeneratesEverySetThenRunsAndWritesTheFinalGrids) {
     };
     run(*m, ops);
     flush_all(*m);
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0].op, "RDDECK");
-    EXPECT_EQ(calls[0].kper, 0);
-    EXPECT_EQ(calls[1].op, "GENPT");
-    EXPECT_EQ(calls[1].arg, 1);
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[0].op, "CHECK"); // the whole deck before anything else
+    EXPECT_EQ(calls[1].op, "RDDECK");
     EXPECT_EQ(calls[1].kper, 0);
-    EXPECT_EQ(calls[2].arg, 2);
-    EXPECT_EQ(calls[3].op, "FINAL");
+    EXPECT_EQ(calls[2].op, "GENPT");
+    EXPECT_EQ(calls[2].arg, 1);
+    EXPECT_EQ(calls[2].kper, 0);
+    EXPECT_EQ(calls[3].arg, 2);
+    EXPECT_EQ(calls[4].op, "FINAL");
     EXPECT_EQ(dir.read("bioprof.out"),
               " Col.  Solute Conc. (mg/L) C1 to Cnsol,  Biomass Conc. (mg/L) X1 to Xnpop\n");
     EXPECT_EQ(

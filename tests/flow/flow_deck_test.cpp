@@ -20,6 +20,7 @@ std::string deck(const std::string& name) {
                            "/input.dat");
 }
 
+void no_check(const Model&) {}
 void no_deck(Model&) {}
 void no_particles(Model&, int) {}
 void no_velocity(Model&, int) {}
@@ -71,8 +72,8 @@ TEST(FlowDeck, PumpingWellMatchesTheis) {
     m.io.listing.capture(&listing, "tarnix.out");
     RDDECK(m);
     watch = {};
-    const Operations ops{no_deck,     no_particles, solve_and_watch, HEDOUT,
-                         no_velocity, no_transport, no_transport};
+    const Operations ops{no_check, no_deck,     no_particles, solve_and_watch,
+                         HEDOUT,   no_velocity, no_transport, no_transport};
     run_periods(m, ops);
     m.io.listing.flush();
     const auto& snap = watch.snap;

@@ -17,6 +17,7 @@ void flow_and_observe(Model& m) {
     SIPFLO(m);
     if (observer) observer(m);
 }
+void nothing_check(const Model&) {}
 void nothing(Model&) {}
 void nothing_set(Model&, int) {}
 
@@ -28,8 +29,8 @@ void run_flow_only(Model& m, const std::string& deck, std::string* listing,
     m.io.listing.capture(listing, "tarnix.out");
     RDDECK(m);
     observer = std::move(after_flow);
-    const Operations ops{RDDECK,      nothing_set, flow_and_observe, HEDOUT,
-                         nothing_set, nothing,     nothing};
+    const Operations ops{nothing_check, RDDECK,      nothing_set, flow_and_observe,
+                         HEDOUT,        nothing_set, nothing,     nothing};
     run_periods(m, ops);
     observer = nullptr;
     m.io.listing.flush();
