@@ -215,7 +215,8 @@ def chart_column(chart, listing):
     return well, kind, number, number - 1 if kind == "c" else listing["nsol"] + number - 1
 
 
-def _number(text):
+def _in_order(text):
+    """Sort key of a table value: numbers by value, then texts."""
     try:
         return (0, float(text), text)
     except ValueError:
@@ -232,12 +233,13 @@ def curve_styles(params, rows):
     colour and dash, in table order, and the key lists the members."""
     varying = []
     for k, p in enumerate(params):
-        values = sorted({r[k + 1] for r in rows}, key=_number)
+        values = sorted({r[k + 1] for r in rows}, key=_in_order)
         if len(values) > 1:
             varying.append((len(values), k, p, values))
     varying.sort(key=lambda v: (-v[0], v[1]))
     kinds = [("colour", PALETTE), ("dash", DASHES), ("width", WIDTHS)]
-    if varying and len(varying) <= len(kinds) and all(n <= len(kinds[i][1]) for i, (n, _, _, _) in enumerate(varying)):
+    fits = all(n <= len(kinds[i][1]) for i, (n, _, _, _) in enumerate(varying[:len(kinds)]))
+    if varying and len(varying) <= len(kinds) and fits:
         key = [(kinds[i][0], p, values) for i, (_, _, p, values) in enumerate(varying)]
         styles = []
         for r in rows:
