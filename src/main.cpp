@@ -6,6 +6,7 @@
 #include "driver/build_info.hpp"
 #include "driver/command_line.hpp"
 #include "driver/deck_dump.hpp"
+#include "driver/deck_check.hpp"
 #include "driver/driver.hpp"
 #include "state/parallel.hpp"
 
@@ -20,12 +21,15 @@ using tarnix::cli::Request;
 int print_help(const Request&);
 int print_version(const Request&);
 int dump_deck(const Request&);
+int check(const Request&);
 
 const Option options[] = {
     {'C', "directory", "DIR", "run in the folder DIR instead of the working directory", nullptr,
      tarnix::cli::set_directory},
     {'\0', "dump-deck", nullptr,
      "read input.dat with every check, write no file, print the values as read as JSON", dump_deck},
+    {'\0', "check", nullptr, "read and check the whole deck, write no file, print a summary",
+     check},
     {'h', "help", nullptr, "print this help and exit", print_help},
     {'\0', "version", nullptr, "print the version, commit, compiler and OpenMP version and exit",
      print_version},
@@ -52,7 +56,7 @@ int print_help(const Request&) {
                 "  biovel.out          velocities, when the deck asks for them\n"
                 "\n"
                 "Exit status:\n"
-                "  0  the run ended normally\n"
+                "  0  the run ended normally (--check: the deck can be run)\n"
                 "  1  a problem with the input deck or the command line\n"
                 "  2  the simulation cannot go on (flow solution, particle moves)\n"
                 "  3  a result file cannot be written\n"
@@ -82,6 +86,12 @@ int run_deck(const Request& request) {
 int dump_deck(const Request& request) {
     if (folder_missing(request)) return 1;
     return tarnix::dump_deck(request.directory);
+}
+
+// The deck read whole and summed up on standard output; no file is written.
+int check(const Request& request) {
+    if (folder_missing(request)) return 1;
+    return tarnix::check_deck(request.directory);
 }
 
 int print_version(const Request&) {

@@ -130,8 +130,9 @@ TEST(ProgramOptions, HelpAndVersion) {
     const auto help = test::run_program(tarnix, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* part : {"Usage: tarnix [OPTION]...", "-C, --directory DIR", "--version",
-                             "input.dat", "tarnix.out", "Exit status:", "docs/manual.md"})
+    for (const char* part :
+         {"Usage: tarnix [OPTION]...", "-C, --directory DIR", "--check", "--version", "input.dat",
+          "tarnix.out", "Exit status:", "docs/manual.md"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
     EXPECT_EQ(test::run_program(tarnix, {"-h"}).out, help.out);
 
