@@ -5,8 +5,8 @@
 // the program does, one handler.
 #include "driver/build_info.hpp"
 #include "driver/command_line.hpp"
-#include "driver/deck_dump.hpp"
 #include "driver/deck_check.hpp"
+#include "driver/deck_dump.hpp"
 #include "driver/driver.hpp"
 #include "state/parallel.hpp"
 
