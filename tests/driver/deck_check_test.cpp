@@ -73,31 +73,23 @@ TEST(DeckCheck, EveryPeriodAndTheProcessesInWords) {
 }
 
 TEST(DeckCheck, StopsAsTheRunWould) {
-    const auto lines = test::split_lines(fixture("pumping_periods.dat"));
+    const std::string deck = fixture("pumping_periods.dat");
+    const auto lines = test::split_lines(deck);
     auto first = [&](std::size_t n) {
         return test::join_lines(std::vector<std::string>(lines.begin(), lines.begin() + long(n)));
     };
-    // a deck cut in its first period: the run's message and status
-    const std::string cut = first(6);
-    const auto checked = check(cut);
-    test::TempDir dir;
-    dir.write("input.dat", cut);
-    const auto run = test::run_program(test::built_program("tarnix"), {}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(checked.status, run.status);
-    EXPECT_EQ(checked.err, run.err);
-    EXPECT_EQ(checked.out, "");
-    // cut in its last period, and a bad record of it: found before any period runs
-    for (const std::string& late :
-         {first(lines.size() - 1),
-          test::with_line(fixture("pumping_periods.dat"), int(lines.size()), "    x")}) {
-        const auto checked_late = check(late);
-        dir.write("input.dat", late);
-        const auto run_late = test::run_program(test::built_program("tarnix"), {}, dir.path());
-        EXPECT_EQ(checked_late.status, 1);
-        EXPECT_EQ(checked_late.status, run_late.status);
-        EXPECT_EQ(checked_late.err, run_late.err);
-        EXPECT_EQ(checked_late.out, "");
+    // cut in its first period; cut in its last period, and a bad record of the
+    // last: each found with the run's message and status, before any period runs
+    for (const std::string& bad :
+         {first(6), first(lines.size() - 1), test::with_line(deck, int(lines.size()), "    x")}) {
+        const auto checked = check(bad);
+        test::TempDir dir;
+        dir.write("input.dat", bad);
+        const auto run = test::run_program(test::built_program("tarnix"), {}, dir.path());
+        EXPECT_EQ(checked.status, 1);
+        EXPECT_EQ(checked.status, run.status);
+        EXPECT_EQ(checked.err, run.err);
+        EXPECT_EQ(checked.out, "");
     }
 }
 
