@@ -270,6 +270,23 @@ def capacity_edge(side):
                          title=f"CAPACITY DECK, SUBGRID ON THE {side.upper()} EDGE OF THE GRID")
 
 
+# Seeds of the fuzzing targets: the same grid with uniform maps (the aquifer
+# reaches every edge) and a small subgrid in each corner, a deck of a few lines.
+CORNER_SUBGRIDS = {
+    "nw": (1, 1, 10, 10),
+    "ne": (211, 1, 220, 10),
+    "sw": (1, 91, 10, 100),
+    "se": (211, 91, 220, 100),
+}
+
+
+def capacity_corner(corner):
+    d = full_capacity(sub=CORNER_SUBGRIDS[corner], NTIM=2,
+                      title=f"CAPACITY GRID, SUBGRID IN THE {corner.upper()} CORNER")
+    d.trans, d.thick, d.nodeid, d.wt, d.codes, d.NPMAX = 0.01, 10.0, 0, 100.0, [], 2000
+    return d
+
+
 # ---------------------------------------------------------------------------
 # Decks for the checker: small runs that drive the mover and the cell update
 # through their rarer paths. Each takes well under a second.
@@ -555,6 +572,8 @@ DECKS = {
 # outside bench/decks/, so not among the decks whose results are recorded
 DECKS.update({f"bench/capacity-edges/{side}/input.dat": (lambda s=side: capacity_edge(s))
               for side in EDGE_SUBGRIDS})
+DECKS.update({f"fuzz/corpus/capacity/{corner}": (lambda c=corner: capacity_corner(c))
+              for corner in CORNER_SUBGRIDS})
 
 
 def main():
