@@ -11,8 +11,8 @@
 
 namespace tarnix {
 
-// A fresh model whose result files go to `sink` (emptied) and whose input.dat is
-// the fuzzer's input.
+// A fresh model whose result files and reading warnings go to `sink` (emptied)
+// and whose input.dat is the fuzzer's input.
 inline Model& fresh_model(std::string& sink, const std::uint8_t* data, std::size_t size) {
     static Model* m = new Model();
     m->~Model();
@@ -20,6 +20,7 @@ inline Model& fresh_model(std::string& sink, const std::uint8_t* data, std::size
     sink.clear();
     m->io.memory = &sink;
     m->io.input.assign(std::string(reinterpret_cast<const char*>(data), size), "input.dat");
+    m->io.input.collect_warnings(&sink); // not on standard error at every input
     m->io.listing.capture(&sink, "tarnix.out");
     return *m;
 }
