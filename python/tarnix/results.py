@@ -210,8 +210,8 @@ class Results:
             obs = files.read_obs_file(path)
             recs = obs["records"]
             n = len(recs)
-            values = np.array([[_float(v, path) for v in r[2]] for r in recs], dtype=float)
-            values = values.reshape(n, -1)
+            width = len(recs[0][2]) if recs else nsol + npop
+            values = np.array([[_float(v, path) for v in r[2]] for r in recs], dtype=float).reshape(n, width)
             if values.shape[1] < nsol + npop:
                 raise ResultError("%s: %d values a record, where %d solutes and %d populations need %d"
                                   % (path, values.shape[1], nsol, npop, nsol + npop))
@@ -229,7 +229,7 @@ class Results:
         nv = self.nsol + self.npop
         for time, cols in files.read_profile_file(path, nv):
             column = np.array([c for c, _ in cols], dtype=int)
-            values = np.array([[_float(v, path) for v in vs] for _, vs in cols], dtype=float).reshape(-1, nv)
+            values = np.array([[_float(v, path) for v in vs] for _, vs in cols], dtype=float).reshape(len(cols), nv)
             self.profiles.append(Profile(_float(time, path), column, self.sub_x[column - 1] if len(column) else
                                          np.zeros(0), values[:, :self.nsol], values[:, self.nsol:]))
 

@@ -136,6 +136,15 @@ class Errors(TempDirs):
             tarnix.run(d, os.path.join(self.tmp, "no-convergence"))
         self.assertEqual(e.exception.status, 2)
         self.assertIn("the flow solution did not converge in pumping period 1, time step 1", e.exception.stderr)
+        # what the stopped run wrote still reads: no final grids, the heads of the stop
+        stopped = tarnix.Results(e.exception.folder)
+        self.assertIsNone(stopped.heads)
+        self.assertEqual([m.step for m in stopped.head_maps], [0, 1])
+        self.assertIn("*** EXECUTION TERMINATED -- MAX # ITERATIONS EXCEEDED FINAL OUTPUT FOLLOWS:",
+                      [w.text for w in stopped.warnings])
+        d.ITMAX = 100  # and the folder runs in place
+        d.write(os.path.join(e.exception.folder, "input.dat"))
+        self.assertIsNotNone(tarnix.run(e.exception.folder).heads)
 
     def test_counts_that_disagree_with_the_lists(self):
         d = tarnix.read_deck(os.path.join(ROOT, "examples/pumping-test/input.dat"))
