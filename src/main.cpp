@@ -8,6 +8,7 @@
 #include "driver/deck_check.hpp"
 #include "driver/deck_dump.hpp"
 #include "driver/driver.hpp"
+#include "records/interruption.hpp"
 #include "state/parallel.hpp"
 
 #include <cstdio>
@@ -59,7 +60,8 @@ int print_help(const Request&) {
                 "  0  the run ended normally (--check: the deck can be run)\n"
                 "  1  a problem with the input deck or the command line\n"
                 "  2  the simulation cannot go on (flow solution, particle moves)\n"
-                "  3  a result file cannot be written\n"
+                "  3  a result file cannot be written, or another run is using the folder\n"
+                "  129, 130, 143  stopped by SIGHUP, SIGINT, SIGTERM (128 + the signal)\n"
                 "Messages go to standard error; everything written before a stop stays.\n"
                 "\n"
                 "The run uses OMP_NUM_THREADS threads (unset: the free cores); the files are the\n"
@@ -79,6 +81,7 @@ bool folder_missing(const Request& request) {
 // The main use: the run.
 int run_deck(const Request& request) {
     if (folder_missing(request)) return 1;
+    tarnix::catch_interruptions();
     return tarnix::run_in_directory(request.directory);
 }
 

@@ -73,6 +73,7 @@ void particle_move(Model& m) {
     // reads and writes what MOVPTS does, for move IMOV
     auto& run = m.run;
     auto& set = m.set;
+    stop_if_interrupted(m); // between moves, outside every parallel region
     for (int kp = 1; kp <= run.npset; ++kp) move_set(m, kp);
     {
         timing::Scope cells(timing::Phase::CellUpdate);
@@ -90,6 +91,7 @@ void particle_move(Model& m) {
     timing::Scope output(timing::Phase::Output);
     record_observations(m);
     if (run.nsol >= 1) CONOUT(m);
+    m.drv.MOVED = run.IMOV;
 }
 
 void MOVPTS(Model& m) {

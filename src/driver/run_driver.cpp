@@ -9,6 +9,7 @@
 #include "driver/progress.hpp"
 #include "driver/whole_deck.hpp"
 #include "flow/flow.hpp"
+#include "output/output.hpp"
 #include "records/layout.hpp"
 #include "records/run_timing.hpp"
 #include "records/stop.hpp"
@@ -50,6 +51,8 @@ void open_start_files(Model& m) {
     auto& io = m.io;
     // input.dat first: a missing deck ends the run before anything is written
     io.input.open(run_file(m, "input.dat"), "input.dat");
+    // one run per folder: a second run stops here, having written nothing
+    if (!io.memory) io.lock.take(io.dir);
     open_result_file(m, io.listing, "tarnix.out");
     open_result_file(m, io.profile, "bioprof.out");
     open_result_file(m, io.head, "biohead.out");
@@ -95,6 +98,7 @@ void run_periods(Model& m, const Operations& ops) {
                 if (run.NPNT > 0) drv.IPRT = double(N % run.NPNT);
                 t.SUMT = t.SUMT + drv.DT;
                 run.ILAST = (t.SUMT >= drv.TSTART + t.PERLEN) ? 1 : 0;
+                drv.MOVED = 0;
                 {
                     timing::Scope flow(timing::Phase::Flow);
                     ops.SIPFLO(m);
@@ -160,28 +164,14 @@ void run(Model& m, const Operations& ops) {
 }
 
 void flush_all(Model& m) noexcept {
-    auto& io = m.io;
-    io.listing.flush_quietly();
-    io.profile.flush_quietly();
-    io.head.flush_quietly();
-    for (auto& f : io.obs) f.flush_quietly();
-    for (auto& f : io.con) f.flush_quietly();
-    for (auto& f : io.pop) f.flush_quietly();
-    io.vel.flush_quietly();
+    m.io.each_result_file([](TextOut& f) { f.flush_quietly(); });
 }
 
 namespace {
 
 // Flushes and closes every result file, reporting the first write error.
 void close_all(Model& m) {
-    auto& io = m.io;
-    io.listing.close();
-    io.profile.close();
-    io.head.close();
-    for (auto& f : io.obs) f.close();
-    for (auto& f : io.con) f.close();
-    for (auto& f : io.pop) f.close();
-    io.vel.close();
+    m.io.each_result_file([](TextOut& f) { f.close(); });
 }
 
 } // namespace
@@ -190,7 +180,7 @@ int run_in_directory(const std::string& dir) {
     std::unique_ptr<Model> model = make_model();
     Model& m = *model;
     m.io.dir = dir;
-    Status status = Status::Normal;
+    int status = int(Status::Normal);
     progress_begin(m);
     timing::begin();
     try {
@@ -205,29 +195,35 @@ int run_in_directory(const std::string& dir) {
     } catch (const Stop& stop) {
         progress_end(m);
         std::fprintf(stderr, "tarnix: %s\n", stop.what());
+        // a run stopped by a signal keeps every observation record it took
+        if (stop.signal != 0) {
+            try {
+                write_observations_taken(m);
+            } catch (...) {}
+        }
         if (stop.to_listing && m.io.listing.is_open()) {
             try {
                 m.io.listing.put_line(std::string(" *** STOP ***  ") + stop.what());
             } catch (...) {}
         }
-        status = stop.status;
+        status = stop.exit_status();
     } catch (const std::bad_alloc&) {
         progress_end(m);
         std::fprintf(stderr, "tarnix: out of memory\n");
-        status = Status::Simulation;
+        status = int(Status::Simulation);
     } catch (const std::exception& e) {
         progress_end(m);
         std::fprintf(stderr, "tarnix: internal error: %s\n", e.what());
-        status = Status::Simulation;
+        status = int(Status::Simulation);
     }
     flush_all(m);
     try {
         close_all(m);
     } catch (const Stop& stop) {
         std::fprintf(stderr, "tarnix: %s\n", stop.what());
-        if (status == Status::Normal) status = stop.status;
+        if (status == int(Status::Normal)) status = stop.exit_status();
     }
-    return int(status);
+    return status;
 }
 
 } // namespace tarnix

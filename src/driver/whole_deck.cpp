@@ -42,9 +42,7 @@ void read_whole_deck(Model& m, std::string& listing,
                      const std::function<void(const Model&, int period)>& after_period) {
     auto& run = m.run;
     auto& io = m.io;
-    if (!io.input.is_open())
-        io.input.open(io.dir.empty() ? std::string("input.dat") : io.dir + "/input.dat",
-                      "input.dat");
+    if (!io.input.is_open()) io.input.open(run_file(m, "input.dat"), "input.dat");
     io.listing.capture(&listing, "tarnix.out");
     try {
         m.drv.TSTART = 0;

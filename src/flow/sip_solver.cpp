@@ -129,6 +129,7 @@ void solve_heads(Model& m) {
     const int NX = g.NX;
     const int NY = g.NY;
     for (;;) {
+        stop_if_interrupted(m);
         fl.NITER = fl.NITER + 1;
         if (fl.NITER > run.ITMAX) stop_unsolved(m, Failure::IterationLimit);
         fl.DHMAX(fl.NITER + 1) = 0;

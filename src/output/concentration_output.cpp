@@ -233,7 +233,8 @@ void CONOUT(Model& m) {
     // reads the concentrations, biomass, mass-balance sums, observation records and
     // the run counters; writes the listing, bioprof.out and bioobs*.out
     auto& run = m.run;
-    if (is_print_point(run)) {
+    const bool print = is_print_point(run);
+    if (print) {
         write_block_header(m, fmt_conc_title);
         write_maps(m);
         write_profile(m);
@@ -245,6 +246,16 @@ void CONOUT(Model& m) {
         const int NR = observation_records_due(m);
         if (NR > 0) write_observations(m, NR);
     }
+    // every file holds what was printed, should the process be killed or the machine fail
+    if (print) m.io.each_result_file([](TextOut& f) { f.flush(); });
+}
+
+void write_observations_taken(Model& m) {
+    // transient flow records the last move of each time step, steady flow every
+    // move; the records written last were at the end of a step or of a full buffer
+    if (m.run.NUMOBS <= 0) return;
+    const int taken = m.par.S > 0.0 ? (m.run.N - 1) % NOBSREC : m.drv.MOVED % NOBSREC;
+    if (taken > 0) write_observations(m, taken);
 }
 
 } // namespace tarnix

@@ -73,6 +73,9 @@ void TextOut::open(const std::string& path, const std::string& display_name) {
         throw Stop(Status::Output,
                    "cannot create result file \"" + display_name + "\": " + std::strerror(errno));
     }
+    // whole lines leave the buffer above in one write: a file cut short by a kill
+    // or a crash ends with a complete line
+    std::setvbuf(file_, nullptr, _IONBF, 0);
     len_ = 0;
     failed_ = false;
 }

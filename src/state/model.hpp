@@ -5,6 +5,8 @@
 // be grepped against it. Arrays are 1-based, first index fastest (see arrays.hpp).
 #pragma once
 
+#include "records/folder_lock.hpp"
+#include "records/interruption.hpp"
 #include "records/text_file.hpp"
 #include "state/arrays.hpp"
 
@@ -373,6 +375,7 @@ struct Driver {
     double DT;             //!< length of the current time step (s)
     double IPRT;           //!< N mod NPNT as a real; 1.0 at the start of every period
     int KPSEL;             //!< particle set governing velocities and stability in this step
+    int MOVED;             //!< particle moves of the current time step completed
     bool progress;         //!< a progress line is shown (standard error is a terminal)
     double progress_start; //!< wall-clock time at the start of the run (s)
     double progress_shown; //!< wall-clock time of the last progress line (s); < 0 none
@@ -384,16 +387,28 @@ struct Driver {
 
 // The files of a run.
 struct Files {
-    TextIn input;                  //!< input.dat
-    TextOut listing;               //!< tarnix.out
-    TextOut profile;               //!< bioprof.out
-    TextOut head;                  //!< biohead.out
+    FolderLock lock; //!< tarnix.lock, held while the run writes in dir (released after the files)
+    TextIn input;    //!< input.dat
+    TextOut listing; //!< tarnix.out
+    TextOut profile; //!< bioprof.out
+    TextOut head;    //!< biohead.out
     TextOut obs[NOBSMAX];          //!< bioobs1.out ...
     TextOut con[NSOLMAX];          //!< biocon1.out ...
     TextOut pop[NPOPMAX];          //!< biopop1.out ...
     TextOut vel;                   //!< biovel.out, opened at its first use
     std::string dir;               //!< folder of the run ("" = working directory)
     std::string* memory = nullptr; //!< when set, every result file is collected here instead
+
+    // Calls f on every result file, in the order of the members.
+    template <class F> void each_result_file(F f) {
+        f(listing);
+        f(profile);
+        f(head);
+        for (auto& o : obs) f(o);
+        for (auto& c : con) f(c);
+        for (auto& p : pop) f(p);
+        f(vel);
+    }
 };
 
 struct Model {
@@ -424,6 +439,12 @@ struct Model {
     Driver drv;
     Files io;
 };
+
+// Stops the run when SIGTERM, SIGINT or SIGHUP has been caught: looked at once per
+// particle move and once per flow-solver iteration, outside every parallel region.
+inline void stop_if_interrupted(const Model& m) {
+    if (interruption_signal != 0) stop_interrupted(m.run.KPER, m.run.N, m.drv.MOVED);
+}
 
 // A fresh model state on the heap, every member zero (or as its constructor makes it).
 std::unique_ptr<Model> make_model();

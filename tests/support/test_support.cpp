@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,11 +54,11 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
-ProgramRun run_program(const std::string& path, const std::vector<std::string>& args,
-                       const std::string& dir) {
+ChildProgram::ChildProgram(const std::string& path, const std::vector<std::string>& args,
+                           const std::string& dir)
+    : path_(path) {
     // standard output and error go to files, so neither can fill a pipe and stall the child
-    TempDir capture;
-    const std::string out = capture.file("out"), err = capture.file("err");
+    const std::string out = capture_.file("out"), err = capture_.file("err");
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -74,14 +76,37 @@ ProgramRun run_program(const std::string& path, const std::vector<std::string>& 
         execv(path.c_str(), argv.data());
         _exit(127);
     }
+    pid_ = pid;
+}
+
+ChildProgram::~ChildProgram() {
+    if (pid_ < 0) return;
+    ::kill(pid_, SIGKILL);
     int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0)
-        if (errno != EINTR) throw std::runtime_error("lost the child process of " + path);
+    while (waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {}
+}
+
+void ChildProgram::signal(int signo) const {
+    if (pid_ > 0) ::kill(pid_, signo);
+}
+
+ProgramRun ChildProgram::wait() {
+    if (pid_ < 0) throw std::runtime_error("waited twice for " + path_);
+    int wstatus = 0;
+    while (waitpid(pid_, &wstatus, 0) < 0)
+        if (errno != EINTR) throw std::runtime_error("lost the child process of " + path_);
+    pid_ = -1;
     ProgramRun run;
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    run.out = read_file(out);
-    run.err = read_file(err);
+    run.signaled = WIFSIGNALED(wstatus);
+    run.out = read_file(capture_.file("out"));
+    run.err = read_file(capture_.file("err"));
     return run;
+}
+
+ProgramRun run_program(const std::string& path, const std::vector<std::string>& args,
+                       const std::string& dir) {
+    return ChildProgram(path, args, dir).wait();
 }
 
 std::string built_program(const std::string& name) {

@@ -27,9 +27,30 @@ std::string read_file(const std::string& path);
 
 // What a program run as a child process gave.
 struct ProgramRun {
-    int status = -1; // exit status; 128 + signal when a signal ended it
-    std::string out; // standard output
-    std::string err; // standard error
+    int status = -1;       // exit status; 128 + signal when a signal ended it
+    bool signaled = false; // a signal ended it (it did not exit)
+    std::string out;       // standard output
+    std::string err;       // standard error
+};
+
+// The program at `path` started with `args` in the folder `dir` ("" the working
+// directory), standard input empty, standard output and error kept in files;
+// waited for at wait() or at destruction.
+class ChildProgram {
+  public:
+    ChildProgram(const std::string& path, const std::vector<std::string>& args,
+                 const std::string& dir = "");
+    ~ChildProgram();
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+    int pid() const { return pid_; }
+    void signal(int signo) const;
+    ProgramRun wait();
+
+  private:
+    TempDir capture_;
+    std::string path_;
+    int pid_ = -1;
 };
 
 // Runs the program at `path` with `args` in the folder `dir` ("" the working
