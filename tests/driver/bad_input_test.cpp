@@ -245,9 +245,10 @@ TEST(BadInput, SilentMisreadsAreSkippedOrWarnedOnStandardError) {
         mutated.at(std::size_t(c.line - 1)) = c.text;
         const std::string listing = run(joined(mutated, mutated.size()), err);
         if (*c.warning) {
-            EXPECT_NE(err.find(std::string("tarnix: warning: input.dat, ") + c.warning),
-                      std::string::npos)
-                << err;
+            const std::string warning = std::string("tarnix: warning: input.dat, ") + c.warning;
+            EXPECT_NE(err.find(warning), std::string::npos) << err;
+            // once, though the run reads the deck twice (the whole-deck check first)
+            EXPECT_EQ(err.find(warning), err.rfind(warning)) << err;
             EXPECT_EQ(listing.find("warning: input.dat"), std::string::npos);
         } else {
             EXPECT_EQ(err.find("warning"), std::string::npos) << err;
