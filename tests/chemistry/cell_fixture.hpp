@@ -12,9 +12,9 @@
 namespace tarnix::test {
 
 struct CellFixture {
+    std::string listing; // outlives the model, whose listing flushes into it
     std::unique_ptr<Model> owner = make_model();
     Model& m = *owner;
-    std::string listing;
 
     // nx by ny primary grid, 10 x 10 cells, THCK 1 everywhere; without a subgrid
     // when sub is false, else the subgrid is the interior (columns 2..nx-1, rows

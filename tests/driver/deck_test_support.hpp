@@ -57,8 +57,8 @@ inline std::string text(std::initializer_list<std::string> lines) {
 
 // A model with a deck in memory and the listing collected in a string.
 struct DeckCase {
+    std::string listing; // outlives the model, whose listing flushes into it
     std::unique_ptr<Model> model = make_model();
-    std::string listing;
     Model& m = *model;
 
     explicit DeckCase(const std::string& deck) {
