@@ -67,10 +67,14 @@ bool is_set(const char* name) {
     return v != nullptr && *v != '\0';
 }
 
-// Spin iterations of a waiting thread before it sleeps: some tens of
-// microseconds, about the time a sweep's threads take to meet at its end on a
-// quiet machine (the runtime's own default spins for milliseconds).
-constexpr const char* brief_spin = "1000";
+// Spin iterations of a waiting thread before it sleeps: well under a
+// millisecond (about 0.7 ms here), longer than most of the one-thread stretches
+// between a move's sweeps, so that on a quiet machine the threads are awake when
+// the next sweep starts; the runtime's own default spins ten times as long. A
+// shorter spin (1,000 rounds, tens of microseconds) put the threads to sleep
+// between nearly every two sweeps and made the full-capacity deck 1.6 times
+// slower on six threads.
+constexpr const char* brief_spin = "30000";
 
 bool default_count = false; // OMP_NUM_THREADS unset: the count follows the machine
 
