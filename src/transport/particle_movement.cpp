@@ -253,7 +253,9 @@ void batch_velocities(const Model& m, const SetMove& s, Batch& B) {
 // of the aquifer), its decay at the factor of the cell it started in, the cell it
 // is to be counted in and what leaving its cell calls for; the particles that the
 // second phase must see on other threads or in particle order are listed.
-// Returns the number of replacements the batch calls for.
+// Returns the number of replacements the batch calls for. Without `shared` (one
+// thread, counting as it goes) no list is kept.
+template <bool shared>
 int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, int& nforeign,
                int& nevents) {
     auto& pt = m.pt;
@@ -319,15 +321,18 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
             if ((f & COUNTED) && (sw.cell_kind[cell_index(iin, jjn)] & CELL_ARRIVAL_SINK))
                 f |= ARRIVAL;
         }
-        const int new_owner = (f & COUNTED) ? s.owner[iin - 1] : me;
-        const int old_owner = s.owner[IX - s.IX1];
-        sw.owners[ip - 1] = (unsigned short)(new_owner | (old_owner << 8));
-        if (new_owner != me || (replacement_kind(f) != CellKind::Ordinary && old_owner != me))
-            sw.foreign[first - 1 + nforeign++] = ip;
-        // what the numbering pass in particle order has to do: a warning, a
-        // replacement or a removal
-        if ((f & (NO_QUADRANT | OUTSIDE | ARRIVAL)) || replacement_kind(f) != CellKind::Ordinary)
-            sw.events[first - 1 + nevents++] = ip;
+        if constexpr (shared) {
+            const int new_owner = (f & COUNTED) ? s.owner[iin - 1] : me;
+            const int old_owner = s.owner[IX - s.IX1];
+            sw.owners[ip - 1] = (unsigned short)(new_owner | (old_owner << 8));
+            if (new_owner != me || (replacement_kind(f) != CellKind::Ordinary && old_owner != me))
+                sw.foreign[first - 1 + nforeign++] = ip;
+            // what the numbering pass in particle order has to do: a warning, a
+            // replacement or a removal
+            if ((f & (NO_QUADRANT | OUTSIDE | ARRIVAL)) ||
+                replacement_kind(f) != CellKind::Ordinary)
+                sw.events[first - 1 + nevents++] = ip;
+        }
         pt.PART(1, ip, kp) = xn;
         // a particle still in its cell of placement stays resident
         pt.PART(2, ip, kp) = (stayed && (f & RESIDENT)) ? -yn : yn;
@@ -352,7 +357,7 @@ int advance_particles(Model& m, const SetMove& s, int me, int first, int last, i
     for (int b0 = first; b0 <= last; b0 += Batch::size) {
         locate_batch(m, s, b0, std::min(Batch::size, last - b0 + 1), B);
         batch_velocities(m, s, B);
-        replacements += move_batch(m, s, B, me, first, nforeign, nevents);
+        replacements += move_batch<true>(m, s, B, me, first, nforeign, nevents);
     }
     return replacements;
 }
@@ -388,28 +393,58 @@ Departure departure_of(const Model& m, const SetMove& s, int ip) {
     return d;
 }
 
-// Second phase, in particle order: the counts and sums of the cells and the
-// handling of particles that left their cell (replacements, removals). Returns
-// the number of the particle that found the table full, or 0.
-int count_particles(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
+// The counting of particle ip, in particle order: the counts and sums of the
+// cell it reached and what leaving its cell calls for (a replacement, a removal).
+// TableFull when a replacement found the table full: the particle is counted in
+// its new cell, and nothing of its departure is done.
+CellChange count_particle(Model& m, SetPass& pass, const SetMove& s, int ip) {
     auto& pt = m.pt;
     auto& sw = m.sw;
-    const int kp = s.kp;
-    for (int ip = 1; ip <= NOLD; ++ip) {
-        const unsigned short f = sw.moved[ip - 1];
-        if (!(f & MOVED)) continue;
-        if (f & NO_QUADRANT) warn_no_quadrant(m, s, ip);
-        if (f & COUNTED) {
-            const int cn = sw.new_cell[ip - 1];
-            const double* pc = &pt.PCONC(1, ip, kp);
-            for (int ic = 0; ic < s.nc; ++ic) s.SUMC[ic][cn] += pc[ic];
-            s.NPCELL[cn] += 1;
-        }
-        if ((f & LEFT_CELL) &&
-            handle_cell_change(m, pass, departure_of(m, s, ip)) == CellChange::TableFull)
-            return ip;
+    const unsigned short f = sw.moved[ip - 1];
+    if (!(f & MOVED)) return CellChange::Done;
+    if (f & NO_QUADRANT) warn_no_quadrant(m, s, ip);
+    if (f & COUNTED) {
+        const int cn = sw.new_cell[ip - 1];
+        const double* pc = &pt.PCONC(1, ip, s.kp);
+        for (int ic = 0; ic < s.nc; ++ic) s.SUMC[ic][cn] += pc[ic];
+        s.NPCELL[cn] += 1;
     }
+    if (!(f & LEFT_CELL)) return CellChange::Done;
+    return handle_cell_change(m, pass, departure_of(m, s, ip));
+}
+
+// Second phase, in particle order, after the first phase of every particle.
+// Returns the number of the particle that found the table full, or 0.
+int count_particles(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
+    for (int ip = 1; ip <= NOLD; ++ip)
+        if (count_particle(m, pass, s, ip) == CellChange::TableFull) return ip;
     return 0;
+}
+
+// Both phases in one pass on one thread: each batch is counted as soon as it is
+// moved. The counting writes only the cells' sums and counts, the particles that
+// were moved already and those beyond NOLD, none of which the move of a later
+// particle reads; so the result is that of the two phases one after the other.
+// When the table is found full, the particles after the one that found it are
+// still moved, uncounted, as the first phase would have moved them. Returns the
+// number of the particle that found the table full, or 0.
+int move_and_count(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
+    int full_at = 0;
+    int nforeign, nevents;
+    Batch B;
+    for (int b0 = 1; b0 <= NOLD; b0 += Batch::size) {
+        locate_batch(m, s, b0, std::min(Batch::size, NOLD - b0 + 1), B);
+        batch_velocities(m, s, B);
+        move_batch<false>(m, s, B, 0, 1, nforeign, nevents);
+        if (full_at != 0) continue;
+        for (int l = 0; l < B.n; ++l) {
+            if (count_particle(m, pass, s, B.ip[l]) == CellChange::TableFull) {
+                full_at = B.ip[l];
+                break;
+            }
+        }
+    }
+    return full_at;
 }
 
 // The second phase shared out by cells: each thread counts what reaches the cells
@@ -545,24 +580,28 @@ void move_set(Model& m, int kp) {
         // particles and counting the cells of a block of columns
         blocks.threads = std::clamp(threads_for(NOLD), 1, MAX_PASS_THREADS);
         const int threads = blocks.threads;
-        share_out(m, s, blocks, NOLD);
         // particles replaced during the pass get higher numbers and wait for the next move
-        int replacements = 0;
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1) \
-    reduction(+ : replacements)
-        for (int t = 0; t < threads; ++t)
-            replacements += advance_particles(m, s, t, blocks.first[t], blocks.last[t],
-                                              blocks.nforeign[t], blocks.nevents[t]);
         int full_at = 0;
-        if (table_has_room(m, NOLD, replacements)) {
-            // every replacement finds room: the counting can be shared out by cells
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-            for (int t = 0; t < threads; ++t) count_owned_cells(m, s, blocks, t);
-            renumber_in_order(m, s, blocks);
+        if (threads == 1) {
+            full_at = move_and_count(m, pass, s, NOLD);
+            if (full_at == 0) break;
         } else {
-            full_at = count_particles(m, pass, s, NOLD);
+            share_out(m, s, blocks, NOLD);
+            int replacements = 0;
+#pragma omp parallel for schedule(static) num_threads(threads) reduction(+ : replacements)
+            for (int t = 0; t < threads; ++t)
+                replacements += advance_particles(m, s, t, blocks.first[t], blocks.last[t],
+                                                  blocks.nforeign[t], blocks.nevents[t]);
+            if (table_has_room(m, NOLD, replacements)) {
+                // every replacement finds room: the counting can be shared out by cells
+#pragma omp parallel for schedule(static) num_threads(threads)
+                for (int t = 0; t < threads; ++t) count_owned_cells(m, s, blocks, t);
+                renumber_in_order(m, s, blocks);
+            } else {
+                full_at = count_particles(m, pass, s, NOLD);
+            }
+            if (full_at == 0) break;
         }
-        if (full_at == 0) break;
 
         // no room for a replacement: regenerate the set from the present cell
         // concentrations and move it again
