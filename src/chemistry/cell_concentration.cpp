@@ -57,8 +57,8 @@ void report_void_cells(Model& m, int kp, int k2, int nvoid) {
 // biodegradation are evaluated (a cell without particles keeps its old value);
 // and the biodegradation step of the cell.
 void start_and_average(Model& m) {
-    // reads CONC, SUMC, NPCELL, THCK, REC, LEAK; writes COLD, CAVG, DCONC, CONC,
-    // the cells' source flags, REGEN and the listing
+    // reads CONC, SUMC, NPCELL, THCK, REC, LEAK; writes COLD, CAVG, CONC, the
+    // cells' source flags, RDEG, RPROD and BIOM, REGEN and the listing
     auto& g = m.grid;
     auto& pg = m.pg;
     auto& sg = m.sg;
@@ -77,8 +77,9 @@ void start_and_average(Model& m) {
     const int npop = m.run.npop;
     const double TIMV = m.time.TIMV;
     int nvoid[NSOLMAX] = {};
+    int biom_not_finite[NPOPMAX] = {}; // cells whose new microbial mass is not finite
 #pragma omp parallel for schedule(static) num_threads(cell_threads(g)) if (cell_threads(g) > 1) \
-    reduction(+ : nvoid[:NSOLMAX])
+    reduction(+ : nvoid[:NSOLMAX], biom_not_finite[:NPOPMAX])
     for (int jj = 1; jj <= g.NMY; ++jj) {
         const int iy = g.IY1 + jj - 1;
         BioCell cell;
@@ -95,7 +96,6 @@ void start_and_average(Model& m) {
                 const double old = sg.CONC(ii, jj, k);
                 sg.COLD(ii, jj, k) = old;
                 sg.CAVG(ii, jj, k) = old;
-                sg.DCONC(ii, jj, k) = 0.0;
                 if (!active) continue;
                 const int NP = sg.NPCELL(ii, jj, set_of[k]);
                 if (NP > 0) {
@@ -119,9 +119,15 @@ void start_and_average(Model& m) {
                 sg.RDEG(ii, jj, k) = cell.RDEG(k);
                 sg.RPROD(ii, jj, k) = cell.RPROD(k);
             }
-            for (int p = 1; p <= npop; ++p) sg.BIOM(ii, jj, p) = cell.BIOM(p);
+            for (int p = 1; p <= npop; ++p) {
+                sg.BIOM(ii, jj, p) = cell.BIOM(p);
+                if (!std::isfinite(cell.BIOM(p))) ++biom_not_finite[p - 1];
+            }
         }
     }
+    // without a biodegradation step the masses are not looked at here
+    for (int p = 1; p <= npop; ++p)
+        m.sw.biom_not_finite[p - 1] = !degrades || biom_not_finite[p - 1] > 0;
     for (int k = 1; k <= nsol; ++k)
         if (last_of_set[k]) report_void_cells(m, set_of[k], k, nvoid[k - 1]);
 }
@@ -150,8 +156,6 @@ struct SolutePlanes {
     const double* RDEG;
     const double* RPROD;
     double* DCONC;
-    double* RELCHG;
-    double* SUMC;
     const double* DXX;
     const double* DYY;
     const double* DXY;
@@ -162,41 +166,27 @@ SolutePlanes solute_planes(Model& m, int ks) {
     auto& sg = m.sg;
     auto& vel = m.vel;
     return {&sg.CAVG(1, 1, ks), &sg.CONC(1, 1, ks),  &sg.COLD(1, 1, ks),  &sg.CSRC(1, 1, ks),
-            &sg.RDEG(1, 1, ks), &sg.RPROD(1, 1, ks), &sg.DCONC(1, 1, ks), &sg.RELCHG(1, 1, ks),
-            &sg.SUMC(1, 1, ks), vel.DXX.data(),      vel.DYY.data(),      vel.DXY.data(),
-            vel.DYX.data()};
+            &sg.RDEG(1, 1, ks), &sg.RPROD(1, 1, ks), &sg.DCONC(1, 1, ks), vel.DXX.data(),
+            vel.DYY.data(),     vel.DXY.data(),      vel.DYX.data()};
 }
 
-// The primary-grid values of one subgrid row, from the subgrid's first column.
-struct PrimaryRow {
-    const double *THCK, *HEAD, *WT, *LEAK, *REC, *RECH;
-};
-
-PrimaryRow primary_row(const Model& m, int jj) {
-    const auto& pg = m.pg;
-    const int ix = m.grid.IX1, iy = m.grid.IY1 + jj - 1;
-    return {&pg.THCK(ix, iy), &pg.HEAD(ix, iy), &pg.WT(ix, iy),
-            &pg.LEAK(ix, iy), &pg.REC(ix, iy),  &pg.RECH(ix, iy)};
-}
-
-// What wells, recharge, leakage and biodegradation bring to cell c in the move,
-// before the factor TIMV/(RF*RFD*THCK): the fluxes per unit area (negative into
-// the aquifer) at the concentrations they carry, less the reactions. Records
-// what entering fluid loses by decay on its way in, and whether fluid enters.
-double exchange_change(Model& m, const SoluteMove& v, const SolutePlanes& s, const PrimaryRow& r,
-                       int c, int p, double C0, double b) {
-    auto& sw = m.sw;
-    const double THALF = m.set.THALF(v.kp);
-    double* lost = sw.inflow_decay[c];
+// What wells, recharge, leakage and biodegradation bring to cell c (column p of
+// row r) in the move, before the factor TIMV/(RF*RFD*THCK): the fluxes per unit
+// area (negative into the aquifer) at the concentrations they carry, less the
+// reactions. Records in lost[] what entering fluid loses by decay on its way in,
+// and in *takes_in whether fluid enters.
+double exchange_change(const SoluteMove& v, double THALF, double RDXY, const SolutePlanes& s,
+                       const PrimaryRow& r, int c, int p, double C0, double b, double* lost,
+                       bool* takes_in) {
     const double CS = s.CSRC[c];
     const double QLEAK = (r.HEAD[p] - r.WT[p]) * r.LEAK[p];
-    const double QWELL = r.REC[p] * m.grid.RDXY;
+    const double QWELL = r.REC[p] * RDXY;
     const double QRECH = r.RECH[p];
     const double CLEAK = entering_concentration(QLEAK, CS, C0, v, &lost[0]);
     const double CWELL = entering_concentration(QWELL, CS, C0, v, &lost[1]);
     const double CRECH = entering_concentration(QRECH, CS, C0, v, &lost[2]);
     const double QT = QWELL + QLEAK + QRECH;
-    if (QLEAK < 0.0 || QWELL < 0.0 || QRECH < 0.0) sw.cell_flags[c] |= CELL_TAKES_IN;
+    *takes_in = QLEAK < 0.0 || QWELL < 0.0 || QRECH < 0.0;
 
     // Where fast decay meets net inflow, the cell's own solute decays along an
     // exponential during the move: the geometric mean of the old and new values
@@ -245,16 +235,6 @@ double dispersion_change(const SolutePlanes& s, int c, int ii, int jj, int NMX, 
     return T1 + T2 + T3 + T4 + T5 - T6 + T7 - T8;
 }
 
-// The change applied to cell c, never below zero; its particles' sum starts over.
-void apply_change(const SolutePlanes& s, int c) {
-    const double d = s.DCONC[c];
-    const double old = s.CONC[c];
-    s.RELCHG[c] = old > 0.0 ? d / old : 0.0;
-    const double cn = old + d;
-    s.CONC[c] = cn < 0.0 ? 0.0 : cn;
-    s.SUMC[c] = 0.0;
-}
-
 // The mass of entering fluid lost on its way in, summed over the cells in their
 // order and, within a cell, leakage, well, recharge. A flux that brings nothing in
 // leaves a zero term, and adding a zero leaves the sum as it is; the cells into
@@ -293,9 +273,10 @@ void report_inactive_with_solute(Model& m, int ks) {
 // balance. Then, in one thread and in the order of the cells, the sums.
 void update_solute(Model& m, SoluteMove& v) {
     // reads CAVG, CONC, COLD, CSRC, RDEG, RPROD, THCK, HEAD, WT, LEAK, REC, RECH,
-    // DXX, DYY, DXY, DYX, NPCELL, NPOLD; writes DCONC, CONC, RELCHG, SUMC, RFD,
-    // RFC, DECF of ks, NPCELL and NPOLD of the set after its last solute, v.DIN,
-    // the mass balance of ks and the listing
+    // DXX, DYY, DXY, DYX, NPCELL, NPOLD and the cells' source flags; writes DCONC,
+    // CONC, SUMC, RFD, RFC, DECF of ks, NPCELL and NPOLD of the set after its last
+    // solute, the cells' hand-back to the particles of ks, v.DIN, the mass balance
+    // of ks and the listing
     auto& g = m.grid;
     auto& sw = m.sw;
     const int NMX = g.NMX;
@@ -303,45 +284,73 @@ void update_solute(Model& m, SoluteMove& v) {
     const bool immobile = m.set.IMMOB(v.kp) > 0;
     const bool disperse = m.par.BETA != 0.0;
     const bool nonlinear = sorbs_nonlinearly(m.set.IREACT(v.kp)); // else RFD = 1
+    const double THALF = m.set.THALF(v.kp);
+    const double RDXY = g.RDXY;
+    const int kc = v.kc - 1; // the solute's place in a particle of its set
     const SolutePlanes s = solute_planes(m, v.ks);
     const BalanceCells balance = balance_cells(m, v);
-    int found = 0; // inactive cells holding solute, reported below in the order of the cells
+    const SoluteMove mv = v;
+    int found = 0;      // inactive cells holding solute, reported below in the order of the cells
+    int not_finite = 0; // active cells whose new value is not finite
 #pragma omp parallel for schedule(static) num_threads(cell_threads(g)) if (cell_threads(g) > 1) \
-    reduction(+ : found)
+    reduction(+ : found, not_finite)
     for (int jj = 1; jj <= NMY; ++jj) {
         const PrimaryRow r = primary_row(m, jj);
         for (int ii = 1; ii <= NMX; ++ii) {
             const int c = (ii - 1) + (jj - 1) * NMXMAX;
             const int p = ii - 1;
             const double b = r.THCK[p];
-            sw.cell_flags[c] = b != 0.0 ? CELL_IN_AQUIFER : 0;
+            const bool source = sw.source_cell[c];
+            Sweeps::HandBackRow& hb = sw.hand_back[c];
             if (b == 0.0) {
-                // an inactive cell holds no solute
+                // an inactive cell holds no solute (one found holding some is
+                // emptied once reported) and changes by nothing
+                sw.cell_flags[c] = 0;
                 if (s.CONC[c] > 0.0) {
                     sw.inactive_with_conc[c] = 1;
                     ++found;
                 } else {
                     s.CONC[c] = 0.0;
                 }
+                s.DCONC[c] = 0.0;
+                const HandBack h = hand_back(0.0, 0.0, 0.0, source);
+                hb.mode[kc] = h.mode;
+                hb.value[kc] = h.value;
                 continue;
             }
+            double d = 0.0;
+            bool takes_in = false;
             double rfd = 1.0, rfc = 1.0;
             if (immobile) {
-                RETFAC(m.set, v.kp, s.CAVG[c], rfd, rfc);
-                s.DCONC[c] = s.DCONC[c] - (s.RDEG[c] + s.RPROD[c]) * v.TRF / rfd;
+                RETFAC(m.set, mv.kp, s.CAVG[c], rfd, rfc);
+                d = d - (s.RDEG[c] + s.RPROD[c]) * mv.TRF / rfd;
             } else {
-                if (nonlinear) RETFAC(m.set, v.kp, s.CAVG[c], rfd, rfc);
-                const double TRT = v.TRF / (rfd * b);
+                if (nonlinear) RETFAC(m.set, mv.kp, s.CAVG[c], rfd, rfc);
+                const double TRT = mv.TRF / (rfd * b);
                 double C0 = s.CAVG[c];
                 if (std::fabs(C0) < 1.0E-20) C0 = 0.0;
-                s.DCONC[c] = s.DCONC[c] + TRT * exchange_change(m, v, s, r, c, p, C0, b);
-                if (disperse)
-                    s.DCONC[c] = s.DCONC[c] + TRT * dispersion_change(s, c, ii, jj, NMX, NMY, C0);
+                d = d + TRT * exchange_change(mv, THALF, RDXY, s, r, c, p, C0, b,
+                                              sw.inflow_decay[c], &takes_in);
+                if (disperse) d = d + TRT * dispersion_change(s, c, ii, jj, NMX, NMY, C0);
             }
-            apply_change(s, c);
-            balance_cell(m, v, balance, ii, jj);
+            // the change applied to the cell, never below zero
+            s.DCONC[c] = d;
+            const double old = s.CONC[c];
+            const double R = old > 0.0 ? d / old : 0.0;
+            const double sum = old + d;
+            const double cn = sum < 0.0 ? 0.0 : sum;
+            s.CONC[c] = cn;
+            if (!std::isfinite(cn)) ++not_finite;
+            const HandBack h = hand_back(d, R, cn, source);
+            hb.mode[kc] = h.mode;
+            hb.value[kc] = h.value;
+            unsigned char flags = CELL_IN_AQUIFER;
+            if (takes_in) flags |= CELL_TAKES_IN;
+            if (balance_cell(balance, sw, r, c, p)) flags |= CELL_EXCHANGES;
+            sw.cell_flags[c] = flags;
         }
     }
+    sw.conc_not_finite[v.ks - 1] = not_finite > 0;
     if (!immobile) add_inflow_decay(m, v);
     if (found > 0) report_inactive_with_solute(m, v.ks);
     balance_sums(m, v);
@@ -350,19 +359,13 @@ void update_solute(Model& m, SoluteMove& v) {
 // The changes of the move handed to the particles of set kp, for every solute the
 // set carries (after the set's last solute has been updated).
 void update_particles(Model& m, int kp) {
-    // reads PART, DCONC, RELCHG, CONC and the cells' source flags; writes PCONC(.,.,kp)
+    // reads PART and the cells' hand-back; writes PCONC(.,.,kp)
     auto& g = m.grid;
-    auto& sg = m.sg;
     auto& pt = m.pt;
-    auto& sw = m.sw;
-    const int NS1 = first_solute(m, kp);
+    const Sweeps::HandBackRow* rows = m.sw.hand_back;
     const int nc = set_solutes(m, kp);
     int np = m.set.NPTM(kp);
     if (np > NPCAP) np = NPCAP;
-    constexpr int plane = NMXMAX * NMYMAX;
-    const double* DCONC = &sg.DCONC(1, 1, NS1);
-    const double* RELCHG = &sg.RELCHG(1, 1, NS1);
-    const double* CONC = &sg.CONC(1, 1, NS1);
     const double* PART = &pt.PART(1, 1, kp); // x, y of particle p at 2(p - 1)
     double* PCONC = &pt.PCONC(1, 1, kp);     // its concentrations from NCONCMAX (p - 1)
     const int IX1 = g.IX1, IY1 = g.IY1, NMX = g.NMX, NMY = g.NMY;
@@ -376,13 +379,9 @@ void update_particles(Model& m, int kp) {
         const int ii = ix - IX1 + 1;
         const int jj = iy - IY1 + 1;
         if (ii < 1 || ii > NMX || jj < 1 || jj > NMY) continue; // no cell to follow
-        const int c = (ii - 1) + (jj - 1) * NMXMAX;
-        const bool source = sw.source_cell[c];
+        const Sweeps::HandBackRow& hb = rows[(ii - 1) + (jj - 1) * NMXMAX];
         double* pc = &PCONC[NCONCMAX * (p - 1)];
-        for (int ic = 0; ic < nc; ++ic) {
-            const int o = c + ic * plane;
-            pc[ic] = particle_concentration_after(pc[ic], DCONC[o], RELCHG[o], CONC[o], source);
-        }
+        for (int ic = 0; ic < nc; ++ic) pc[ic] = handed_back(pc[ic], hb.value[ic], hb.mode[ic]);
     }
 }
 
@@ -411,7 +410,7 @@ SoluteMove solute_move(const Model& m, int ks) {
 
 void CELCON(Model& m, int ks) {
     // reads the particle sums and counts, the flow and dispersion fields and the
-    // set's reaction parameters; writes CONC, COLD, CAVG, DCONC, RELCHG, SUMC,
+    // set's reaction parameters; writes CONC, COLD, CAVG, DCONC, SUMC,
     // PCONC, NPCELL, NPOLD, RFD, RFC, DECF, the mass balance and REGEN
     // the first call starts the move for every solute and runs the biodegradation step
     if (ks == 1) start_and_average(m);

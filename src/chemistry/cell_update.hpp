@@ -4,7 +4,10 @@
 // its cell.
 #pragma once
 
+#include "chemistry/chemistry.hpp"
 #include "state/model.hpp"
+
+#include <cmath>
 
 namespace tarnix {
 
@@ -45,29 +48,130 @@ constexpr unsigned char CELL_IN_AQUIFER = 1;
 constexpr unsigned char CELL_EXCHANGES = 2;
 constexpr unsigned char CELL_TAKES_IN = 4;
 
+// The primary-grid values of one subgrid row, from the subgrid's first column.
+struct PrimaryRow {
+    const double *THCK, *HEAD, *WT, *LEAK, *REC, *RECH;
+};
+
+inline PrimaryRow primary_row(const Model& m, int jj) {
+    const auto& pg = m.pg;
+    const int ix = m.grid.IX1, iy = m.grid.IY1 + jj - 1;
+    return {&pg.THCK(ix, iy), &pg.HEAD(ix, iy), &pg.WT(ix, iy),
+            &pg.LEAK(ix, iy), &pg.REC(ix, iy),  &pg.RECH(ix, iy)};
+}
+
+// The planes of one solute and its set that a cell's share of the mass balance
+// reads and writes, and the values of the move it needs, held apart from the
+// model so that the stores of a cell loop cannot be taken to change them.
 struct BalanceCells {
     const double *CONC, *COLD, *CSRC, *RDEG, *RPROD;
     double *SUMC, *RFD, *RFC, *DECF;
     int *NPCELL, *NPOLD;
-    bool decays, nonlinear, exchanges;
+    const ParticleSets* set;
+    int kp;
+    double TIMV, AREA, RHOBP, EDEC, ARF, ATIM, ATIMH, TDEC;
+    bool decays, nonlinear, exchanges, last; // last: ks is the set's last solute
 };
 BalanceCells balance_cells(Model& m, const SoluteMove& v);
-void balance_cell(Model& m, const SoluteMove& v, const BalanceCells& bc, int ii, int jj);
+
+// The share of active cell c (column p of row r) in every sum of the mass
+// balance, and its bookkeeping for the next move; true when it exchanges water
+// through a well, recharge or leakage and books that exchange (CELL_EXCHANGES).
+inline bool balance_cell(const BalanceCells& bc, Sweeps& sw, const PrimaryRow& r, int c, int p) {
+    // reads CONC, COLD, CSRC, RDEG, RPROD, THCK, REC, RECH, LEAK, WT, HEAD, NPCELL,
+    // NPOLD of the cell; writes its shares, SUMC, NPOLD and NPCELL (after the set's
+    // last solute), RFD, RFC, DECF (nonlinear set)
+    const ParticleSets& set = *bc.set;
+    const int kp = bc.kp;
+    const double TIMV = bc.TIMV;
+    const double b = r.THCK[p];
+    const double C = bc.CONC[c];
+    const double B = bc.COLD[c];
+    const double CS = bc.CSRC[c];
+
+    // Decay of the dissolved and adsorbed solute present at the start of the
+    // move; with linear sorption ARF carries the adsorbed part.
+    if (bc.decays) {
+        double DM = (1.0 - bc.EDEC) * B;
+        if (bc.nonlinear) DM = DM + (1.0 - bc.EDEC) * SORBED(set, kp, B) * bc.RHOBP;
+        sw.share_decay[c] = DM * b * bc.ARF;
+    }
+    sw.share_degradation[c] = TIMV * bc.RDEG[c] * b * bc.AREA;
+    sw.share_production[c] = TIMV * bc.RPROD[c] * b * bc.AREA;
+    bc.SUMC[c] = 0.0;
+    sw.share_dissolved[c] = C * b;
+    if (bc.nonlinear) sw.share_sorbed[c] = SORBED(set, kp, C) * b;
+
+    const double Qw = r.REC[p], Qr = r.RECH[p], leak = r.LEAK[p];
+    const bool exchanges = bc.exchanges && (Qw != 0.0 || Qr != 0.0 || leak != 0.0);
+    if (exchanges) {
+        // well out, in, recharge out, in, leakage in, out; zero where none applies
+        double* e = sw.share_exchange[c];
+        for (int k = 0; k < 6; ++k) e[k] = 0.0;
+        // Water leaving the cell carries the new concentration in the share of
+        // particles that were already there and the old one in the share that
+        // arrived or was replaced during the move.
+        const int np = bc.NPCELL[c];
+        const double FR = np > 0 ? double(bc.NPOLD[c]) / double(np) : 0.0;
+        const double COUT = (1.0 - FR) * B + FR * C;
+        if (Qw > 0.0) e[0] = TIMV * Qw * COUT;
+        if (Qw < 0.0) e[1] = Qw * CS * TIMV;
+        if (Qr > 0.0) e[2] = bc.ATIMH * Qr * (C + B);
+        if (Qr < 0.0) e[3] = Qr * CS * bc.ATIM;
+        if (leak != 0.0) {
+            const double Ql = (r.WT[p] - r.HEAD[p]) * leak;
+            if (Ql > 0.0) e[4] = Ql * CS * bc.ATIM;
+            if (Ql < 0.0) e[5] = Ql * bc.ATIM * COUT;
+        }
+    }
+    if (bc.last) {
+        bc.NPOLD[c] = bc.NPCELL[c];
+        bc.NPCELL[c] = 0;
+    }
+    // retardation and particle decay of the next move at the new value
+    if (bc.nonlinear) {
+        RETFAC(set, kp, C, bc.RFD[c], bc.RFC[c]);
+        if (bc.decays) bc.DECF[c] = std::exp(-bc.TDEC * bc.RFC[c] / bc.RFD[c]);
+    }
+    return exchanges;
+}
 void balance_sums(Model& m, const SoluteMove& v);
 
-// New concentration of a particle whose cell changed by D (relative change R)
-// to the new cell value conc. In a cell with a well or strong leakage the
-// particles take the cell value; elsewhere a gain is added, and a loss scales the
-// particle down in proportion while the cell keeps some solute, else is subtracted.
-inline double particle_concentration_after(double PC, double D, double R, double conc,
-                                           bool source_cell) {
+// What the particles of a cell do with the cell's change of one solute in the
+// move: add a change, scale by a factor, or take the cell's new value.
+enum : unsigned char { HAND_ADD = 0, HAND_SCALE = 1, HAND_SET = 2 };
+
+struct HandBack {
+    double value;
+    unsigned char mode;
+};
+
+// For a cell whose value changed by D (relative change R) to the new value conc:
+// in a cell with a well or strong leakage the particles take the cell value;
+// elsewhere a gain is added, and a loss scales the particle down in proportion
+// while the cell keeps some solute, else is subtracted.
+inline HandBack hand_back(double D, double R, double conc, bool source_cell) {
+    if (source_cell) return {conc, HAND_SET};
+    if (!(D >= 0.0) && conc > 0.0 && R >= -1.0) return {1.0 + R, HAND_SCALE};
+    return {D, HAND_ADD};
+}
+
+// A particle's concentration PC after its cell's hand-back.
+inline double handed_back(double PC, double value, unsigned char mode) {
     // both candidates are formed and one is chosen: which one applies follows no
     // pattern the processor could guess from one particle to the next
-    const double added = PC + D;
-    const double scaled = PC * (1.0 + R);
-    const bool scale = !(D >= 0.0) && conc > 0.0 && R >= -1.0;
-    const double moved = scale ? scaled : added;
-    return source_cell ? conc : moved;
+    const double added = PC + value;
+    const double scaled = PC * value;
+    const double moved = mode == HAND_SCALE ? scaled : added;
+    return mode == HAND_SET ? value : moved;
+}
+
+// New concentration of a particle whose cell changed by D (relative change R)
+// to the new cell value conc.
+inline double particle_concentration_after(double PC, double D, double R, double conc,
+                                           bool source_cell) {
+    const HandBack h = hand_back(D, R, conc, source_cell);
+    return handed_back(PC, h.value, h.mode);
 }
 
 } // namespace tarnix

@@ -106,76 +106,24 @@ BalanceCells balance_cells(Model& m, const SoluteMove& v) {
     b.DECF = &sg.DECF(1, 1, ks);
     b.NPCELL = &sg.NPCELL(1, 1, kp);
     b.NPOLD = &sg.NPOLD(1, 1, kp);
+    b.set = &set;
+    b.kp = kp;
+    b.TIMV = m.time.TIMV;
+    b.AREA = m.grid.AREA;
+    b.RHOBP = set.RHOBP;
+    b.EDEC = v.EDEC;
+    b.ARF = v.ARF;
+    b.ATIM = v.ATIM;
+    b.ATIMH = v.ATIMH;
+    b.TDEC = v.TDEC;
     b.decays = set.DECAY(kp) != 0.0;
     b.nonlinear = sorbs_nonlinearly(set.IREACT(kp));
     // An immobile set exchanges no mass with wells, recharge, leakage or the
     // subgrid edges: its cell update has no source or sink terms, so booking
     // those flows for it would only grow a false residual.
     b.exchanges = set.IMMOB(kp) <= 0;
+    b.last = v.LASTKC;
     return b;
-}
-
-void balance_cell(Model& m, const SoluteMove& v, const BalanceCells& bc, int ii, int jj) {
-    // reads CONC, COLD, CSRC, RDEG, RPROD, THCK, REC, RECH, LEAK, WT, HEAD, NPCELL,
-    // NPOLD of the cell; writes its shares, SUMC, NPOLD and NPCELL (after the set's
-    // last solute), RFD, RFC, DECF (nonlinear set)
-    const auto& g = m.grid;
-    const auto& pg = m.pg;
-    const auto& set = m.set;
-    auto& sw = m.sw;
-    const int kp = v.kp;
-    const double TIMV = m.time.TIMV;
-    const int c = (ii - 1) + (jj - 1) * NMXMAX;
-    const int ix = g.IX1 + ii - 1, iy = g.IY1 + jj - 1;
-    const double b = pg.THCK(ix, iy);
-    const double C = bc.CONC[c];
-    const double B = bc.COLD[c];
-    const double CS = bc.CSRC[c];
-
-    // Decay of the dissolved and adsorbed solute present at the start of the
-    // move; with linear sorption ARF carries the adsorbed part.
-    if (bc.decays) {
-        double DM = (1.0 - v.EDEC) * B;
-        if (bc.nonlinear) DM = DM + (1.0 - v.EDEC) * SORBED(set, kp, B) * set.RHOBP;
-        sw.share_decay[c] = DM * b * v.ARF;
-    }
-    sw.share_degradation[c] = TIMV * bc.RDEG[c] * b * g.AREA;
-    sw.share_production[c] = TIMV * bc.RPROD[c] * b * g.AREA;
-    bc.SUMC[c] = 0.0;
-    sw.share_dissolved[c] = C * b;
-    if (bc.nonlinear) sw.share_sorbed[c] = SORBED(set, kp, C) * b;
-
-    const double Qw = pg.REC(ix, iy), Qr = pg.RECH(ix, iy), leak = pg.LEAK(ix, iy);
-    if (bc.exchanges && (Qw != 0.0 || Qr != 0.0 || leak != 0.0)) {
-        sw.cell_flags[c] |= CELL_EXCHANGES;
-        // well out, in, recharge out, in, leakage in, out; zero where none applies
-        double* e = sw.share_exchange[c];
-        for (int k = 0; k < 6; ++k) e[k] = 0.0;
-        // Water leaving the cell carries the new concentration in the share of
-        // particles that were already there and the old one in the share that
-        // arrived or was replaced during the move.
-        const int np = bc.NPCELL[c];
-        const double FR = np > 0 ? double(bc.NPOLD[c]) / double(np) : 0.0;
-        const double COUT = (1.0 - FR) * B + FR * C;
-        if (Qw > 0.0) e[0] = TIMV * Qw * COUT;
-        if (Qw < 0.0) e[1] = Qw * CS * TIMV;
-        if (Qr > 0.0) e[2] = v.ATIMH * Qr * (C + B);
-        if (Qr < 0.0) e[3] = Qr * CS * v.ATIM;
-        if (leak != 0.0) {
-            const double Ql = (pg.WT(ix, iy) - pg.HEAD(ix, iy)) * leak;
-            if (Ql > 0.0) e[4] = Ql * CS * v.ATIM;
-            if (Ql < 0.0) e[5] = Ql * v.ATIM * COUT;
-        }
-    }
-    if (v.LASTKC) {
-        bc.NPOLD[c] = bc.NPCELL[c];
-        bc.NPCELL[c] = 0;
-    }
-    // retardation and particle decay of the next move at the new value
-    if (bc.nonlinear) {
-        RETFAC(set, kp, C, bc.RFD[c], bc.RFC[c]);
-        if (bc.decays) bc.DECF[c] = std::exp(-v.TDEC * bc.RFC[c] / bc.RFD[c]);
-    }
 }
 
 void balance_sums(Model& m, const SoluteMove& v) {
@@ -247,12 +195,17 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
     // each cell's share on any number of threads, then the sums in cell order
     [[maybe_unused]] const int threads = threads_for_cells(g.NMX * g.NMY);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-    for (int jj = 1; jj <= g.NMY; ++jj)
+    for (int jj = 1; jj <= g.NMY; ++jj) {
+        const PrimaryRow r = primary_row(m, jj);
         for (int ii = 1; ii <= g.NMX; ++ii) {
-            const bool active = m.pg.THCK(g.IX1 + ii - 1, g.IY1 + jj - 1) != 0.0;
-            m.sw.cell_flags[(ii - 1) + (jj - 1) * NMXMAX] = active ? CELL_IN_AQUIFER : 0;
-            if (active) balance_cell(m, v, bc, ii, jj);
+            const int c = (ii - 1) + (jj - 1) * NMXMAX;
+            unsigned char flags = 0;
+            if (r.THCK[ii - 1] != 0.0)
+                flags = balance_cell(bc, m.sw, r, c, ii - 1) ? CELL_IN_AQUIFER | CELL_EXCHANGES
+                                                             : CELL_IN_AQUIFER;
+            m.sw.cell_flags[c] = flags;
         }
+    }
     balance_sums(m, v);
 }
 

@@ -59,12 +59,19 @@ template <class A> bool find_not_finite(const Model& m, const A& a, int k, int& 
 
 // A concentration or microbial mass that overflowed in the cell update would
 // only spread as NaN through every later move and map: the run stops instead.
+// The cell update notes which solutes and populations it left not finite in some
+// cell; only those are searched for the first such cell.
 void stop_when_not_finite(Model& m) {
+    const auto& sw = m.sw;
     int ii = 0, jj = 0;
     for (int ks = 1; ks <= m.run.nsol; ++ks)
-        if (find_not_finite(m, m.sg.CONC, ks, ii, jj)) stop_not_finite(m, true, ks, ii, jj);
+        if (sw.conc_not_finite[ks - 1] && find_not_finite(m, m.sg.CONC, ks, ii, jj))
+            stop_not_finite(m, true, ks, ii, jj);
+    // without solutes there is no cell update to note anything
     for (int p = 1; p <= m.run.npop; ++p)
-        if (find_not_finite(m, m.sg.BIOM, p, ii, jj)) stop_not_finite(m, false, p, ii, jj);
+        if ((m.run.nsol < 1 || sw.biom_not_finite[p - 1]) &&
+            find_not_finite(m, m.sg.BIOM, p, ii, jj))
+            stop_not_finite(m, false, p, ii, jj);
 }
 
 } // namespace

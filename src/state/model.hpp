@@ -330,6 +330,18 @@ struct Sweeps {
     double inflow_decay[NCELLS][3];   //!< entering mass lost by decay: leakage, well, recharge
     unsigned char inactive_with_conc[NCELLS]; //!< an inactive cell found holding solute
     unsigned char source_cell[NCELLS];        //!< cell c has a well or strong leakage
+
+    //! What the particles of cell t take up from the cell update of their set, for
+    //! each solute of the set: how (add, scale or set) and by what value. Kept down
+    //! the columns, the order in which a set's particles mostly lie.
+    struct HandBackRow {
+        unsigned char mode[8];
+        double value[NCONCMAX];
+    };
+    HandBackRow hand_back[NCELLS];
+    //! a solute's cell value, or a population's microbial mass, came out of the
+    //! move's cell update as a number that is not finite in some active cell
+    unsigned char conc_not_finite[NSOLMAX], biom_not_finite[NPOPMAX];
 };
 
 // Observation wells and their buffered records.
