@@ -150,7 +150,7 @@ void BM_CellUpdate(benchmark::State& state) {
         m.mb = *mb;
         run->files.clear();
         state.ResumeTiming();
-        for (int ks = 1; ks <= m.run.nsol; ++ks) CELCON(m, ks);
+        for (int kp = 1; kp <= m.run.npset; ++kp) update_set_cells(m, kp);
     }
     const double values = double(m.grid.NMX) * m.grid.NMY * m.run.nsol;
     state.counters["ns_per_cell_solute"] =

@@ -12,6 +12,7 @@
 #include "records/layout.hpp"
 #include "state/parallel.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarnix {
@@ -51,35 +52,65 @@ void report_void_cells(Model& m, int kp, int k2, int nvoid) {
     }
 }
 
-// Start of the move for every solute: the old concentrations and no change yet;
-// then the new cell concentrations, the mean of the particles counted in the cell
-// during the move, and the time-centred value at which dispersion, sorption and
+// What the sweeps of a move's cell update count on any thread, added up as each
+// thread finishes its share of a sweep (integers: the order of the terms does
+// not matter).
+struct CellCounts {
+    int nvoid[NSOLMAX];           // void cells of each solute
+    int biom_not_finite[NPOPMAX]; // cells whose new microbial mass is not finite
+    int found[NCONCMAX];          // inactive cells holding the set's solute in place i + 1
+    int not_finite[NCONCMAX];     // active cells whose new value of that solute is not finite
+};
+
+template <int N> void add_counts(int (&total)[N], const int (&mine)[N]) {
+    for (int i = 0; i < N; ++i)
+        if (mine[i] != 0) {
+#pragma omp atomic
+            total[i] += mine[i];
+        }
+}
+
+// The values of the start of a move, the same for every cell.
+struct MoveStart {
+    int set_of[NSOLMAX + 1];
+    bool last_of_set[NSOLMAX + 1];
+    bool degrades;
+    MonodLaw law;
+};
+
+MoveStart move_start(const Model& m) {
+    MoveStart st{};
+    for (int k = 1; k <= m.run.nsol; ++k) {
+        int kc = 0;
+        st.set_of[k] = set_of_solute(m, k, &kc);
+        st.last_of_set[k] = kc == m.set.nconc(st.set_of[k]);
+    }
+    // one biodegradation step for all solutes at the time-centred concentrations
+    st.degrades = m.run.ibio == 1 || m.run.ibio == 2;
+    st.law = m.run.ibio == 2 ? MonodLaw::Minimum : MonodLaw::Multiplicative;
+    if (st.degrades) check_biodegradation_indices(m.bio, m.run.nsol, m.run.npop);
+    return st;
+}
+
+// Start of the move for every solute, the rows of the subgrid shared out among
+// the threads of the enclosing parallel region: the old concentrations; then the
+// new cell concentrations, the mean of the particles counted in the cell during
+// the move, and the time-centred value at which dispersion, sorption and
 // biodegradation are evaluated (a cell without particles keeps its old value);
 // and the biodegradation step of the cell.
-void start_and_average(Model& m) {
+void start_sweep(Model& m, const MoveStart& st, CellCounts& total) {
     // reads CONC, SUMC, NPCELL, THCK, REC, LEAK; writes COLD, CAVG, CONC, the
-    // cells' source flags, RDEG, RPROD and BIOM, REGEN and the listing
+    // cells' source flags, RDEG, RPROD and BIOM
     auto& g = m.grid;
     auto& pg = m.pg;
     auto& sg = m.sg;
     const int nsol = m.run.nsol;
-    int set_of[NSOLMAX + 1] = {};
-    bool last_of_set[NSOLMAX + 1] = {};
-    for (int k = 1; k <= nsol; ++k) {
-        int kc = 0;
-        set_of[k] = set_of_solute(m, k, &kc);
-        last_of_set[k] = kc == m.set.nconc(set_of[k]);
-    }
-    // one biodegradation step for all solutes at the time-centred concentrations
-    const bool degrades = m.run.ibio == 1 || m.run.ibio == 2;
-    const MonodLaw law = m.run.ibio == 2 ? MonodLaw::Minimum : MonodLaw::Multiplicative;
-    if (degrades) check_biodegradation_indices(m.bio, nsol, m.run.npop);
     const int npop = m.run.npop;
     const double TIMV = m.time.TIMV;
+    const bool degrades = st.degrades;
     int nvoid[NSOLMAX] = {};
-    int biom_not_finite[NPOPMAX] = {}; // cells whose new microbial mass is not finite
-#pragma omp parallel for schedule(static) num_threads(cell_threads(g)) if (cell_threads(g) > 1) \
-    reduction(+ : nvoid[:NSOLMAX], biom_not_finite[:NPOPMAX])
+    int biom_not_finite[NPOPMAX] = {};
+#pragma omp for schedule(static) nowait
     for (int jj = 1; jj <= g.NMY; ++jj) {
         const int iy = g.IY1 + jj - 1;
         BioCell cell;
@@ -97,7 +128,7 @@ void start_and_average(Model& m) {
                 sg.COLD(ii, jj, k) = old;
                 sg.CAVG(ii, jj, k) = old;
                 if (!active) continue;
-                const int NP = sg.NPCELL(ii, jj, set_of[k]);
+                const int NP = sg.NPCELL(ii, jj, st.set_of[k]);
                 if (NP > 0) {
                     sg.CONC(ii, jj, k) = sg.SUMC(ii, jj, k) / NP;
                     const double c = 0.5 * (sg.CONC(ii, jj, k) + sg.COLD(ii, jj, k));
@@ -114,7 +145,7 @@ void start_and_average(Model& m) {
                 cell.BIOM(p) = sg.BIOM(ii, jj, p);
                 cell.BIOM0(p) = sg.BIOM0(ii, jj, p);
             }
-            degrade_cell(m.bio, law, nsol, npop, TIMV, cell);
+            degrade_cell(m.bio, st.law, nsol, npop, TIMV, cell);
             for (int k = 1; k <= nsol; ++k) {
                 sg.RDEG(ii, jj, k) = cell.RDEG(k);
                 sg.RPROD(ii, jj, k) = cell.RPROD(k);
@@ -125,11 +156,26 @@ void start_and_average(Model& m) {
             }
         }
     }
+    add_counts(total.nvoid, nvoid);
+    add_counts(total.biom_not_finite, biom_not_finite);
+}
+
+// Whether a set has more void cells than NZCRIT, which the listing reports with
+// the particle counts of its cells.
+bool regeneration_listed(const Model& m, const MoveStart& st, const CellCounts& counts) {
+    for (int k = 1; k <= m.run.nsol; ++k)
+        if (st.last_of_set[k] && counts.nvoid[k - 1] > m.run.NZCRIT) return true;
+    return false;
+}
+
+// After the start of the move: which microbial masses came out not finite, and
+// the void cells of each set, reported after its last solute.
+void finish_start(Model& m, const MoveStart& st, const CellCounts& counts) {
     // without a biodegradation step the masses are not looked at here
-    for (int p = 1; p <= npop; ++p)
-        m.sw.biom_not_finite[p - 1] = !degrades || biom_not_finite[p - 1] > 0;
-    for (int k = 1; k <= nsol; ++k)
-        if (last_of_set[k]) report_void_cells(m, set_of[k], k, nvoid[k - 1]);
+    for (int p = 1; p <= m.run.npop; ++p)
+        m.sw.biom_not_finite[p - 1] = !st.degrades || counts.biom_not_finite[p - 1] > 0;
+    for (int k = 1; k <= m.run.nsol; ++k)
+        if (st.last_of_set[k]) report_void_cells(m, st.set_of[k], k, counts.nvoid[k - 1]);
 }
 
 // Concentration of the fluid a flux Q (per unit area, negative inflow) brings
@@ -170,23 +216,34 @@ SolutePlanes solute_planes(Model& m, int ks) {
             vel.DYY.data(),     vel.DXY.data(),      vel.DYX.data()};
 }
 
-// What wells, recharge, leakage and biodegradation bring to cell c (column p of
-// row r) in the move, before the factor TIMV/(RF*RFD*THCK): the fluxes per unit
-// area (negative into the aquifer) at the concentrations they carry, less the
-// reactions. Records in lost[] what entering fluid loses by decay on its way in,
-// and in *takes_in whether fluid enters.
-double exchange_change(const SoluteMove& v, double THALF, double RDXY, const SolutePlanes& s,
-                       const PrimaryRow& r, int c, int p, double C0, double b, double* lost,
-                       bool* takes_in) {
+// The water a cell exchanges in the move, per unit area and second (negative
+// into the aquifer): leakage, well and diffuse recharge or discharge.
+struct CellFlows {
+    double QLEAK, QWELL, QRECH;
+    bool takes_in; // fluid enters from outside the aquifer
+};
+
+CellFlows cell_flows(const PrimaryRow& r, int p, double RDXY) {
+    CellFlows f;
+    f.QLEAK = (r.HEAD[p] - r.WT[p]) * r.LEAK[p];
+    f.QWELL = r.REC[p] * RDXY;
+    f.QRECH = r.RECH[p];
+    f.takes_in = f.QLEAK < 0.0 || f.QWELL < 0.0 || f.QRECH < 0.0;
+    return f;
+}
+
+// What the flows f and biodegradation bring to cell c in the move, before the
+// factor TIMV/(RF*RFD*THCK): the fluxes at the concentrations they carry, less
+// the reactions. Records in lost[] what entering fluid loses by decay on its way
+// in: leakage, well, recharge.
+double exchange_change(const SoluteMove& v, double THALF, const SolutePlanes& s, const CellFlows& f,
+                       int c, double C0, double b, double* lost) {
     const double CS = s.CSRC[c];
-    const double QLEAK = (r.HEAD[p] - r.WT[p]) * r.LEAK[p];
-    const double QWELL = r.REC[p] * RDXY;
-    const double QRECH = r.RECH[p];
+    const double QLEAK = f.QLEAK, QWELL = f.QWELL, QRECH = f.QRECH;
     const double CLEAK = entering_concentration(QLEAK, CS, C0, v, &lost[0]);
     const double CWELL = entering_concentration(QWELL, CS, C0, v, &lost[1]);
     const double CRECH = entering_concentration(QRECH, CS, C0, v, &lost[2]);
     const double QT = QWELL + QLEAK + QRECH;
-    *takes_in = QLEAK < 0.0 || QWELL < 0.0 || QRECH < 0.0;
 
     // Where fast decay meets net inflow, the cell's own solute decays along an
     // exponential during the move: the geometric mean of the old and new values
@@ -241,124 +298,182 @@ double dispersion_change(const SolutePlanes& s, int c, int ii, int jj, int NMX, 
 // which nothing enters are passed over.
 void add_inflow_decay(Model& m, SoluteMove& v) {
     const auto& sw = m.sw;
-    for (int ii = 1; ii <= m.grid.NMX; ++ii)
-        for (int jj = 1; jj <= m.grid.NMY; ++jj) {
+    const auto& inflow_decay = sw.shares[v.kc - 1].inflow_decay;
+    const int NMX = m.grid.NMX, NMY = m.grid.NMY;
+    double DIN = v.DIN;
+    for (int ii = 1; ii <= NMX; ++ii)
+        for (int jj = 1; jj <= NMY; ++jj) {
             const int c = (ii - 1) + (jj - 1) * NMXMAX;
             if (!(sw.cell_flags[c] & CELL_TAKES_IN)) continue;
-            v.DIN = v.DIN + sw.inflow_decay[c][0];
-            v.DIN = v.DIN + sw.inflow_decay[c][1];
-            v.DIN = v.DIN + sw.inflow_decay[c][2];
+            DIN = DIN + inflow_decay[c][0];
+            DIN = DIN + inflow_decay[c][1];
+            DIN = DIN + inflow_decay[c][2];
         }
+    v.DIN = DIN;
 }
 
-// The inactive cells found holding solute ks, in the order of the cells: each is
-// reported and emptied.
-void report_inactive_with_solute(Model& m, int ks) {
+// The inactive cells found holding solute ks (in place kc of its set), in the
+// order of the cells: each is reported and emptied.
+void report_inactive_with_solute(Model& m, int ks, int kc) {
     const auto& g = m.grid;
+    const unsigned char bit = 1u << (kc - 1);
     for (int ii = 1; ii <= g.NMX; ++ii)
         for (int jj = 1; jj <= g.NMY; ++jj) {
             unsigned char& flagged = m.sw.inactive_with_conc[(ii - 1) + (jj - 1) * NMXMAX];
-            if (!flagged) continue;
-            flagged = 0;
+            if (!(flagged & bit)) continue;
+            flagged &= ~bit;
             double& c = m.sg.CONC(ii, jj, ks);
             write_fixed(m.io.listing, fmt_inactive_conc, {g.IX1 + ii - 1, g.IY1 + jj - 1, c, ks});
             c = 0.0;
         }
 }
 
-// The update of solute ks, visiting every cell once: the change of the move
-// (sources and sinks, dispersion and biodegradation for a mobile set, only
-// biodegradation for an immobile one), divided by the retardation of the cell;
-// the new concentration, never below zero; and the cell's share of the mass
-// balance. Then, in one thread and in the order of the cells, the sums.
-void update_solute(Model& m, SoluteMove& v) {
+// The values of the update of the solutes k1..k2 of one set, the same for every cell.
+struct SetUpdate {
+    int k1, n, kp;
+    int kc1; // place of k1 in a particle of its set, from 0
+    bool immobile, disperse, nonlinear;
+    double THALF, RDXY;
+    SoluteMove v[NCONCMAX];
+    SolutePlanes s[NCONCMAX];
+    BalanceCells balance[NCONCMAX];
+};
+
+SetUpdate set_update(Model& m, int k1, int k2) {
+    SetUpdate u;
+    u.k1 = k1;
+    u.n = k2 - k1 + 1;
+    for (int i = 0; i < u.n; ++i) {
+        u.v[i] = solute_move(m, k1 + i);
+        u.s[i] = solute_planes(m, k1 + i);
+        u.balance[i] = balance_cells(m, u.v[i]);
+    }
+    u.kp = u.v[0].kp;
+    u.kc1 = u.v[0].kc - 1;
+    u.immobile = m.set.IMMOB(u.kp) > 0;
+    u.disperse = m.par.BETA != 0.0;
+    u.nonlinear = sorbs_nonlinearly(m.set.IREACT(u.kp)); // else RFD = 1
+    u.THALF = m.set.THALF(u.kp);
+    u.RDXY = m.grid.RDXY;
+    return u;
+}
+
+// The update of the solutes of u, visiting every cell once for all of them, the
+// rows shared out among the threads of the enclosing parallel region: the change
+// of the move (sources and sinks, dispersion and biodegradation for a mobile
+// set, only biodegradation for an immobile one), divided by the retardation of
+// the cell; the new concentration, never below zero; what the particles of the
+// cell take up; and the cell's share of the mass balance.
+void solute_sweep(Model& m, const SetUpdate& u, CellCounts& total) {
     // reads CAVG, CONC, COLD, CSRC, RDEG, RPROD, THCK, HEAD, WT, LEAK, REC, RECH,
     // DXX, DYY, DXY, DYX, NPCELL, NPOLD and the cells' source flags; writes DCONC,
-    // CONC, SUMC, RFD, RFC, DECF of ks, NPCELL and NPOLD of the set after its last
-    // solute, the cells' hand-back to the particles of ks, v.DIN, the mass balance
-    // of ks and the listing
-    auto& g = m.grid;
+    // CONC, SUMC, RFD, RFC, DECF of the solutes, NPCELL and NPOLD of the set after
+    // its last solute, the cells' shares, flags and hand-back to the particles
     auto& sw = m.sw;
-    const int NMX = g.NMX;
-    const int NMY = g.NMY;
-    const bool immobile = m.set.IMMOB(v.kp) > 0;
-    const bool disperse = m.par.BETA != 0.0;
-    const bool nonlinear = sorbs_nonlinearly(m.set.IREACT(v.kp)); // else RFD = 1
-    const double THALF = m.set.THALF(v.kp);
-    const double RDXY = g.RDXY;
-    const int kc = v.kc - 1; // the solute's place in a particle of its set
-    const SolutePlanes s = solute_planes(m, v.ks);
-    const BalanceCells balance = balance_cells(m, v);
-    const SoluteMove mv = v;
-    int found = 0;      // inactive cells holding solute, reported below in the order of the cells
-    int not_finite = 0; // active cells whose new value is not finite
-#pragma omp parallel for schedule(static) num_threads(cell_threads(g)) if (cell_threads(g) > 1) \
-    reduction(+ : found, not_finite)
-    for (int jj = 1; jj <= NMY; ++jj) {
-        const PrimaryRow r = primary_row(m, jj);
-        for (int ii = 1; ii <= NMX; ++ii) {
-            const int c = (ii - 1) + (jj - 1) * NMXMAX;
-            const int p = ii - 1;
-            const double b = r.THCK[p];
-            const bool source = sw.source_cell[c];
-            Sweeps::HandBackRow& hb = sw.hand_back[c];
-            if (b == 0.0) {
-                // an inactive cell holds no solute (one found holding some is
-                // emptied once reported) and changes by nothing
-                sw.cell_flags[c] = 0;
-                if (s.CONC[c] > 0.0) {
-                    sw.inactive_with_conc[c] = 1;
-                    ++found;
-                } else {
-                    s.CONC[c] = 0.0;
+    const int NMX = m.grid.NMX;
+    const int NMY = m.grid.NMY;
+    const int n = u.n, kp = u.kp, kc1 = u.kc1;
+    const bool immobile = u.immobile, disperse = u.disperse, nonlinear = u.nonlinear;
+    const double THALF = u.THALF, RDXY = u.RDXY;
+    const SoluteMove* v = u.v;
+    const SolutePlanes* s = u.s;
+    const BalanceCells* balance = u.balance;
+    const ParticleSets& set = m.set;
+    int found[NCONCMAX] = {};
+    int not_finite[NCONCMAX] = {};
+    // One sweep per solute, each thread taking the same rows in each (the same
+    // static schedule): a cell's last solute, which hands its particle count
+    // on, comes after its others without the threads having to wait between.
+    for (int i = 0; i < n; ++i) {
+        const SolutePlanes si = s[i];
+        const SoluteMove vi = v[i];
+        const BalanceCells bi = balance[i];
+        const int kc = kc1 + i;
+        const unsigned char bit = 1u << kc;
+        double(*kept)[3] = bi.shares->inflow_decay;
+#pragma omp for schedule(static) nowait
+        for (int jj = 1; jj <= NMY; ++jj) {
+            const PrimaryRow r = primary_row(m, jj);
+            for (int ii = 1; ii <= NMX; ++ii) {
+                const int c = (ii - 1) + (jj - 1) * NMXMAX;
+                const int p = ii - 1;
+                const double b = r.THCK[p];
+                const bool source = sw.source_cell[c];
+                Sweeps::HandBackRow& hb = sw.hand_back[c];
+                if (b == 0.0) {
+                    // an inactive cell holds no solute (one found holding some is
+                    // emptied once reported) and changes by nothing
+                    sw.cell_flags[c] = 0;
+                    if (si.CONC[c] > 0.0) {
+                        sw.inactive_with_conc[c] |= bit;
+                        ++found[i];
+                    } else {
+                        si.CONC[c] = 0.0;
+                    }
+                    si.DCONC[c] = 0.0;
+                    const HandBack h = hand_back(0.0, 0.0, 0.0, source);
+                    hb.mode[kc] = h.mode;
+                    hb.value[kc] = h.value;
+                    continue;
                 }
-                s.DCONC[c] = 0.0;
-                const HandBack h = hand_back(0.0, 0.0, 0.0, source);
+                unsigned char flags = CELL_IN_AQUIFER;
+                double d = 0.0;
+                double rfd = 1.0, rfc = 1.0;
+                if (immobile) {
+                    RETFAC(set, kp, si.CAVG[c], rfd, rfc);
+                    d = d - (si.RDEG[c] + si.RPROD[c]) * vi.TRF / rfd;
+                } else {
+                    if (nonlinear) RETFAC(set, kp, si.CAVG[c], rfd, rfc);
+                    const CellFlows f = cell_flows(r, p, RDXY);
+                    const double TRT = vi.TRF / (rfd * b);
+                    double C0 = si.CAVG[c];
+                    if (std::fabs(C0) < 1.0E-20) C0 = 0.0;
+                    double lost[3];
+                    d = d + TRT * exchange_change(vi, THALF, si, f, c, C0, b, lost);
+                    if (f.takes_in) {
+                        flags |= CELL_TAKES_IN;
+                        kept[c][0] = lost[0];
+                        kept[c][1] = lost[1];
+                        kept[c][2] = lost[2];
+                    }
+                    if (disperse) d = d + TRT * dispersion_change(si, c, ii, jj, NMX, NMY, C0);
+                }
+                // the change applied to the cell, never below zero
+                si.DCONC[c] = d;
+                const double old = si.CONC[c];
+                const double R = old > 0.0 ? d / old : 0.0;
+                const double sum = old + d;
+                const double cn = sum < 0.0 ? 0.0 : sum;
+                si.CONC[c] = cn;
+                if (!std::isfinite(cn)) ++not_finite[i];
+                const HandBack h = hand_back(d, R, cn, source);
                 hb.mode[kc] = h.mode;
                 hb.value[kc] = h.value;
-                continue;
+                if (balance_cell(bi, r, c, p)) flags |= CELL_EXCHANGES;
+                sw.cell_flags[c] = flags;
             }
-            double d = 0.0;
-            bool takes_in = false;
-            double rfd = 1.0, rfc = 1.0;
-            if (immobile) {
-                RETFAC(m.set, mv.kp, s.CAVG[c], rfd, rfc);
-                d = d - (s.RDEG[c] + s.RPROD[c]) * mv.TRF / rfd;
-            } else {
-                if (nonlinear) RETFAC(m.set, mv.kp, s.CAVG[c], rfd, rfc);
-                const double TRT = mv.TRF / (rfd * b);
-                double C0 = s.CAVG[c];
-                if (std::fabs(C0) < 1.0E-20) C0 = 0.0;
-                d = d + TRT * exchange_change(mv, THALF, RDXY, s, r, c, p, C0, b,
-                                              sw.inflow_decay[c], &takes_in);
-                if (disperse) d = d + TRT * dispersion_change(s, c, ii, jj, NMX, NMY, C0);
-            }
-            // the change applied to the cell, never below zero
-            s.DCONC[c] = d;
-            const double old = s.CONC[c];
-            const double R = old > 0.0 ? d / old : 0.0;
-            const double sum = old + d;
-            const double cn = sum < 0.0 ? 0.0 : sum;
-            s.CONC[c] = cn;
-            if (!std::isfinite(cn)) ++not_finite;
-            const HandBack h = hand_back(d, R, cn, source);
-            hb.mode[kc] = h.mode;
-            hb.value[kc] = h.value;
-            unsigned char flags = CELL_IN_AQUIFER;
-            if (takes_in) flags |= CELL_TAKES_IN;
-            if (balance_cell(balance, sw, r, c, p)) flags |= CELL_EXCHANGES;
-            sw.cell_flags[c] = flags;
         }
     }
-    sw.conc_not_finite[v.ks - 1] = not_finite > 0;
-    if (!immobile) add_inflow_decay(m, v);
-    if (found > 0) report_inactive_with_solute(m, v.ks);
-    balance_sums(m, v);
+    add_counts(total.found, found);
+    add_counts(total.not_finite, not_finite);
+}
+
+// The sums of the mass balance of the solutes of u, each solute's on one thread
+// of the enclosing parallel region, in the order of the cells; the threads that
+// have no solute go on without waiting.
+void sums_sweep(Model& m, SetUpdate& u) {
+    // reads the cells' shares and flags; writes the mass balance of the solutes
+#pragma omp for schedule(dynamic, 1) nowait
+    for (int i = 0; i < u.n; ++i) {
+        if (!u.immobile) add_inflow_decay(m, u.v[i]);
+        balance_sums(m, u.v[i]);
+    }
 }
 
 // The changes of the move handed to the particles of set kp, for every solute the
-// set carries (after the set's last solute has been updated).
-void update_particles(Model& m, int kp) {
+// set carries (after the set's last solute has been updated), the particles
+// shared out among the threads of the enclosing parallel region as they come free.
+void particle_sweep(Model& m, int kp) {
     // reads PART and the cells' hand-back; writes PCONC(.,.,kp)
     auto& g = m.grid;
     auto& pt = m.pt;
@@ -369,7 +484,7 @@ void update_particles(Model& m, int kp) {
     const double* PART = &pt.PART(1, 1, kp); // x, y of particle p at 2(p - 1)
     double* PCONC = &pt.PCONC(1, 1, kp);     // its concentrations from NCONCMAX (p - 1)
     const int IX1 = g.IX1, IY1 = g.IY1, NMX = g.NMX, NMY = g.NMY;
-#pragma omp parallel for schedule(static) num_threads(threads_for(np)) if (threads_for(np) > 1)
+#pragma omp for schedule(dynamic, 4096) nowait
     for (int p = 1; p <= np; ++p) {
         const double x = PART[2 * (p - 1)];
         if (x == 0.0) continue; // empty slot
@@ -382,6 +497,56 @@ void update_particles(Model& m, int kp) {
         const Sweeps::HandBackRow& hb = rows[(ii - 1) + (jj - 1) * NMXMAX];
         double* pc = &PCONC[NCONCMAX * (p - 1)];
         for (int ic = 0; ic < nc; ++ic) pc[ic] = handed_back(pc[ic], hb.value[ic], hb.mode[ic]);
+    }
+}
+
+// The cell update of the solutes k1..k2 of one set after a move, in one parallel
+// region: first, when `start`, the start of the move for every solute; then the
+// visit of every cell for the solutes; then, each on its own thread, the sums of
+// each solute in the order of the cells, and beside them, when `particles`, the
+// hand-back to the particles of the set. The listing follows in one thread.
+void update_cells(Model& m, int k1, int k2, bool start, bool particles) {
+    // reads and writes what CELCON does for solutes k1..k2
+    const MoveStart st = start ? move_start(m) : MoveStart{};
+    SetUpdate u = set_update(m, k1, k2);
+    CellCounts counts = {};
+    const int kp = u.kp;
+    [[maybe_unused]] const int threads =
+        std::max(cell_threads(m.grid), particles ? threads_for(m.set.NPTM(kp)) : 1);
+    // the update proper: every cell, then the sums and the particles
+    auto update = [&] {
+        solute_sweep(m, u, counts);
+#pragma omp barrier
+        sums_sweep(m, u);
+        if (particles) particle_sweep(m, kp);
+    };
+    // A set found with too many void cells lists the particle counts of its
+    // cells, which its update clears: the listing then comes between the start
+    // and the update, and the update gets a parallel region of its own.
+    bool listing_first = false;
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    {
+        bool listed_first = false;
+        if (start) {
+            start_sweep(m, st, counts);
+#pragma omp barrier
+            listed_first = regeneration_listed(m, st, counts); // the same on every thread
+        }
+        if (listed_first) {
+#pragma omp single nowait
+            listing_first = true;
+        } else {
+            update();
+        }
+    }
+    if (start) finish_start(m, st, counts);
+    if (listing_first) {
+#pragma omp parallel num_threads(threads) if (threads > 1)
+        update();
+    }
+    for (int i = 0; i < u.n; ++i) {
+        m.sw.conc_not_finite[k1 + i - 1] = counts.not_finite[i] > 0;
+        if (counts.found[i] > 0) report_inactive_with_solute(m, k1 + i, u.kc1 + 1 + i);
     }
 }
 
@@ -412,13 +577,19 @@ void CELCON(Model& m, int ks) {
     // reads the particle sums and counts, the flow and dispersion fields and the
     // set's reaction parameters; writes CONC, COLD, CAVG, DCONC, SUMC,
     // PCONC, NPCELL, NPOLD, RFD, RFC, DECF, the mass balance and REGEN
-    // the first call starts the move for every solute and runs the biodegradation step
-    if (ks == 1) start_and_average(m);
-    SoluteMove v = solute_move(m, ks);
-    update_solute(m, v);
-    // the particles follow their cells once every solute of the set is updated
-    // (nothing between reads the particle concentrations)
-    if (v.LASTKC) update_particles(m, v.kp);
+    // the first call starts the move for every solute and runs the biodegradation
+    // step; the particles follow their cells once every solute of the set is
+    // updated (nothing between reads the particle concentrations)
+    int kc = 0;
+    const int kp = set_of_solute(m, ks, &kc);
+    update_cells(m, ks, ks, ks == 1, kc == m.set.nconc(kp));
+}
+
+void update_set_cells(Model& m, int kp) {
+    // reads and writes what CELCON does for every solute of set kp
+    const int NS1 = first_solute(m, kp);
+    const int nc = set_solutes(m, kp);
+    if (nc >= 1) update_cells(m, NS1, NS1 + nc - 1, NS1 == 1, nc == m.set.nconc(kp));
 }
 
 } // namespace tarnix

@@ -67,6 +67,7 @@ struct BalanceCells {
     const double *CONC, *COLD, *CSRC, *RDEG, *RPROD;
     double *SUMC, *RFD, *RFC, *DECF;
     int *NPCELL, *NPOLD;
+    Sweeps::SoluteShares* shares; // of the solute's place in its set
     const ParticleSets* set;
     int kp;
     double TIMV, AREA, RHOBP, EDEC, ARF, ATIM, ATIMH, TDEC;
@@ -77,7 +78,7 @@ BalanceCells balance_cells(Model& m, const SoluteMove& v);
 // The share of active cell c (column p of row r) in every sum of the mass
 // balance, and its bookkeeping for the next move; true when it exchanges water
 // through a well, recharge or leakage and books that exchange (CELL_EXCHANGES).
-inline bool balance_cell(const BalanceCells& bc, Sweeps& sw, const PrimaryRow& r, int c, int p) {
+inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int p) {
     // reads CONC, COLD, CSRC, RDEG, RPROD, THCK, REC, RECH, LEAK, WT, HEAD, NPCELL,
     // NPOLD of the cell; writes its shares, SUMC, NPOLD and NPCELL (after the set's
     // last solute), RFD, RFC, DECF (nonlinear set)
@@ -88,25 +89,27 @@ inline bool balance_cell(const BalanceCells& bc, Sweeps& sw, const PrimaryRow& r
     const double C = bc.CONC[c];
     const double B = bc.COLD[c];
     const double CS = bc.CSRC[c];
+    Sweeps::SoluteShares& sh = *bc.shares;
+    double* mass = sh.mass[c]; // dissolved, decayed, degraded, produced
 
     // Decay of the dissolved and adsorbed solute present at the start of the
     // move; with linear sorption ARF carries the adsorbed part.
     if (bc.decays) {
         double DM = (1.0 - bc.EDEC) * B;
         if (bc.nonlinear) DM = DM + (1.0 - bc.EDEC) * SORBED(set, kp, B) * bc.RHOBP;
-        sw.share_decay[c] = DM * b * bc.ARF;
+        mass[1] = DM * b * bc.ARF;
     }
-    sw.share_degradation[c] = TIMV * bc.RDEG[c] * b * bc.AREA;
-    sw.share_production[c] = TIMV * bc.RPROD[c] * b * bc.AREA;
+    mass[2] = TIMV * bc.RDEG[c] * b * bc.AREA;
+    mass[3] = TIMV * bc.RPROD[c] * b * bc.AREA;
     bc.SUMC[c] = 0.0;
-    sw.share_dissolved[c] = C * b;
-    if (bc.nonlinear) sw.share_sorbed[c] = SORBED(set, kp, C) * b;
+    mass[0] = C * b;
+    if (bc.nonlinear) sh.sorbed[c] = SORBED(set, kp, C) * b;
 
     const double Qw = r.REC[p], Qr = r.RECH[p], leak = r.LEAK[p];
     const bool exchanges = bc.exchanges && (Qw != 0.0 || Qr != 0.0 || leak != 0.0);
     if (exchanges) {
         // well out, in, recharge out, in, leakage in, out; zero where none applies
-        double* e = sw.share_exchange[c];
+        double* e = sh.exchange[c];
         for (int k = 0; k < 6; ++k) e[k] = 0.0;
         // Water leaving the cell carries the new concentration in the share of
         // particles that were already there and the old one in the share that

@@ -13,6 +13,8 @@ void step_cell_factors(Model& m);
 // Cell concentrations of solute ks after a move (called for ks = 1..nsol in
 // order). A set left with more void cells than NZCRIT gets REGEN_VOID_CELLS.
 void CELCON(Model& m, int ks);
+// The same for every solute of set kp at once (called for kp = 1..npset in order).
+void update_set_cells(Model& m, int kp);
 
 // Differential and chord retardation factors of set kp at dissolved concentration C.
 void RETFAC(const ParticleSets& s, int kp, double C, double& RFD, double& RFC);

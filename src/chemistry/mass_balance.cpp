@@ -106,6 +106,7 @@ BalanceCells balance_cells(Model& m, const SoluteMove& v) {
     b.DECF = &sg.DECF(1, 1, ks);
     b.NPCELL = &sg.NPCELL(1, 1, kp);
     b.NPOLD = &sg.NPOLD(1, 1, kp);
+    b.shares = &m.sw.shares[v.kc - 1];
     b.set = &set;
     b.kp = kp;
     b.TIMV = m.time.TIMV;
@@ -131,7 +132,8 @@ void balance_sums(Model& m, const SoluteMove& v) {
     auto& g = m.grid;
     auto& set = m.set;
     auto& mb = m.mb;
-    auto& sw = m.sw;
+    const auto& sw = m.sw;
+    const Sweeps::SoluteShares& sh = sw.shares[v.kc - 1];
     const int ks = v.ks, kp = v.kp;
     const double AREA = g.AREA;
     const bool decays = set.DECAY(kp) != 0.0;
@@ -153,13 +155,14 @@ void balance_sums(Model& m, const SoluteMove& v) {
             const int c = (ii - 1) + (jj - 1) * NMXMAX;
             const unsigned char f = sw.cell_flags[c];
             if (!(f & CELL_IN_AQUIFER)) continue;
-            if (decays) CMDEC = CMDEC - sw.share_decay[c];
-            CMDEG = CMDEG - sw.share_degradation[c];
-            CMPROD = CMPROD - sw.share_production[c];
-            SD = SD + sw.share_dissolved[c];
-            if (nonlinear) SS = SS + sw.share_sorbed[c];
+            const double* mass = sh.mass[c];
+            if (decays) CMDEC = CMDEC - mass[1];
+            CMDEG = CMDEG - mass[2];
+            CMPROD = CMPROD - mass[3];
+            SD = SD + mass[0];
+            if (nonlinear) SS = SS + sh.sorbed[c];
             if (exchanges && (f & CELL_EXCHANGES)) {
-                const double* e = sw.share_exchange[c];
+                const double* e = sh.exchange[c];
                 CMPOUT = CMPOUT + e[0];
                 CMPIN = CMPIN + e[1];
                 CMPOUT = CMPOUT + e[2];
@@ -201,8 +204,8 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
             const int c = (ii - 1) + (jj - 1) * NMXMAX;
             unsigned char flags = 0;
             if (r.THCK[ii - 1] != 0.0)
-                flags = balance_cell(bc, m.sw, r, c, ii - 1) ? CELL_IN_AQUIFER | CELL_EXCHANGES
-                                                             : CELL_IN_AQUIFER;
+                flags = balance_cell(bc, r, c, ii - 1) ? CELL_IN_AQUIFER | CELL_EXCHANGES
+                                                       : CELL_IN_AQUIFER;
             m.sw.cell_flags[c] = flags;
         }
     }

@@ -85,8 +85,7 @@ void particle_move(Model& m) {
     {
         timing::Scope cells(timing::Phase::CellUpdate);
         for (int kp = 1; kp <= run.npset; ++kp) {
-            const int NS1 = first_solute(m, kp);
-            for (int ks = NS1; ks < NS1 + set_solutes(m, kp); ++ks) CELCON(m, ks);
+            update_set_cells(m, kp);
             // a set that lost its particles from too many cells starts the next
             // move from its new cell values
             if (set.REGEN(kp) == REGEN_VOID_CELLS) GENPT(m, kp);

@@ -316,24 +316,25 @@ struct Sweeps {
     //! other threads, and those that left their cell (or found no quadrant)
     int foreign[NPCAP], events[NPCAP];
 
-    // The cell update, per cell c of a solute's update: what each of the sums of
-    // the chemical mass balance takes from the cell, summed afterwards in the order
-    // of the cells. The terms of wells, recharge and leakage and of fluid entering
-    // are kept only for the cells flagged as having them.
-    unsigned char cell_flags[NCELLS]; //!< CELL_ACTIVE, CELL_EXCHANGES, CELL_INFLOW
-    double share_dissolved[NCELLS];   //!< C * THCK
-    double share_sorbed[NCELLS];      //!< SORBED(C) * THCK (nonlinear set)
-    double share_decay[NCELLS];       //!< mass lost by decay (decaying set)
-    double share_degradation[NCELLS]; //!< mass degraded
-    double share_production[NCELLS];  //!< mass produced (negative)
-    double share_exchange[NCELLS][6]; //!< well out, in, recharge out, in, leakage in, out
-    double inflow_decay[NCELLS][3];   //!< entering mass lost by decay: leakage, well, recharge
-    unsigned char inactive_with_conc[NCELLS]; //!< an inactive cell found holding solute
-    unsigned char source_cell[NCELLS];        //!< cell c has a well or strong leakage
+    // The cell update of a set, per cell c: what the cell is and does (the same for
+    // every solute of the set), and what each of the sums of the chemical mass
+    // balance of each solute takes from the cell, summed afterwards in the order of
+    // the cells. The terms of wells, recharge and leakage and of fluid entering are
+    // kept only for the cells flagged as having them.
+    unsigned char cell_flags[NCELLS]; //!< CELL_IN_AQUIFER, CELL_EXCHANGES, CELL_TAKES_IN
+    struct SoluteShares {
+        double mass[NCELLS][4];         //!< C * THCK, decayed (decaying set), degraded, produced
+        double sorbed[NCELLS];          //!< SORBED(C) * THCK (nonlinear set)
+        double exchange[NCELLS][6];     //!< well out, in, recharge out, in, leakage in, out
+        double inflow_decay[NCELLS][3]; //!< entering mass lost by decay: leakage, well, recharge
+    };
+    SoluteShares shares[NCONCMAX]; //!< of the set's solute in place kc at [kc - 1]
+    //! an inactive cell found holding the set's solute in place kc: bit kc - 1
+    unsigned char inactive_with_conc[NCELLS];
+    unsigned char source_cell[NCELLS]; //!< cell c has a well or strong leakage
 
-    //! What the particles of cell t take up from the cell update of their set, for
-    //! each solute of the set: how (add, scale or set) and by what value. Kept down
-    //! the columns, the order in which a set's particles mostly lie.
+    //! What the particles of cell c take up from the cell update of their set, for
+    //! each solute of the set: how (add, scale or set) and by what value.
     struct HandBackRow {
         unsigned char mode[8];
         double value[NCONCMAX];
