@@ -238,6 +238,14 @@ CellFlows cell_flows(const PrimaryRow& r, int p, double RDXY) {
 // in: leakage, well, recharge.
 double exchange_change(const SoluteMove& v, double THALF, const SolutePlanes& s, const CellFlows& f,
                        int c, double C0, double b, double* lost) {
+    const double reaction = s.RDEG[c] + s.RPROD[c];
+    // A cell that exchanges no water (every flux +0 or -0) at a finite value: the
+    // flux terms are zeros, and the reaction term alone gives the same change
+    // (a zero change comes out +0 either way once added to the change of the move).
+    if (f.QLEAK == 0.0 && f.QWELL == 0.0 && f.QRECH == 0.0 && std::isfinite(C0)) {
+        lost[0] = lost[1] = lost[2] = 0.0;
+        return 0.0 - reaction * b;
+    }
     const double CS = s.CSRC[c];
     const double QLEAK = f.QLEAK, QWELL = f.QWELL, QRECH = f.QRECH;
     const double CLEAK = entering_concentration(QLEAK, CS, C0, v, &lost[0]);
@@ -254,7 +262,6 @@ double exchange_change(const SoluteMove& v, double THALF, const SolutePlanes& s,
     if (THALF != 0.0 && THALF <= v.T10 && QT < 0.0 && cold > 0.0 && cnew > 0.0)
         X = std::sqrt(cnew * cold);
 
-    const double reaction = s.RDEG[c] + s.RPROD[c];
     return X * QT - QWELL * CWELL - QLEAK * CLEAK - QRECH * CRECH - reaction * b;
 }
 
@@ -266,6 +273,22 @@ double dispersion_change(const SolutePlanes& s, int c, int ii, int jj, int NMX, 
                          double C0) {
     constexpr int S = NMXMAX;
     const double* CAVG = s.CAVG;
+    if (ii > 1 && ii < NMX && jj > 1 && jj < NMY) {
+        // a cell inside the subgrid: every term, in the order of the edge cells' sum
+        const double T1 = (CAVG[c + 1] - C0) * s.DXX[c];
+        const double T2 = (CAVG[c - 1] - C0) * s.DXX[c - 1];
+        const double T3 = (CAVG[c + S] - C0) * s.DYY[c];
+        const double T4 = (CAVG[c - S] - C0) * s.DYY[c - S];
+        const double T5 =
+            (CAVG[c + S] + CAVG[c + S + 1] - CAVG[c - S] - CAVG[c - S + 1]) * s.DXY[c];
+        const double T6 =
+            (CAVG[c + S] + CAVG[c + S - 1] - CAVG[c - S] - CAVG[c - S - 1]) * s.DXY[c - 1];
+        const double T7 =
+            (CAVG[c + 1] + CAVG[c + 1 + S] - CAVG[c - 1] - CAVG[c - 1 + S]) * s.DYX[c];
+        const double T8 =
+            (CAVG[c + 1] + CAVG[c + 1 - S] - CAVG[c - 1] - CAVG[c - 1 - S]) * s.DYX[c - S];
+        return T1 + T2 + T3 + T4 + T5 - T6 + T7 - T8;
+    }
     const bool west = ii > 1, east = ii < NMX;
     const bool north = jj > 1, south = jj < NMY;
     const bool inner_row = north && south, inner_col = west && east;
@@ -483,20 +506,42 @@ void particle_sweep(Model& m, int kp) {
     if (np > NPCAP) np = NPCAP;
     const double* PART = &pt.PART(1, 1, kp); // x, y of particle p at 2(p - 1)
     double* PCONC = &pt.PCONC(1, 1, kp);     // its concentrations from NCONCMAX (p - 1)
-    const int IX1 = g.IX1, IY1 = g.IY1, NMX = g.NMX, NMY = g.NMY;
+    const int IX1 = g.IX1, IY1 = g.IY1;
+    const unsigned NMX = g.NMX, NMY = g.NMY;
+    // the particles of a set carrying NC solutes
+    auto sweep = [&]<int NC>() {
 #pragma omp for schedule(dynamic, 4096) nowait
-    for (int p = 1; p <= np; ++p) {
-        const double x = PART[2 * (p - 1)];
-        if (x == 0.0) continue; // empty slot
-        // the stored y of a particle still in its first cell is negated
-        const int ix = int(std::fabs(x) + 0.5);
-        const int iy = int(std::fabs(PART[2 * (p - 1) + 1]) + 0.5);
-        const int ii = ix - IX1 + 1;
-        const int jj = iy - IY1 + 1;
-        if (ii < 1 || ii > NMX || jj < 1 || jj > NMY) continue; // no cell to follow
-        const Sweeps::HandBackRow& hb = rows[(ii - 1) + (jj - 1) * NMXMAX];
-        double* pc = &PCONC[NCONCMAX * (p - 1)];
-        for (int ic = 0; ic < nc; ++ic) pc[ic] = handed_back(pc[ic], hb.value[ic], hb.mode[ic]);
+        for (int p = 1; p <= np; ++p) {
+            const double x = PART[2 * (p - 1)];
+            if (x == 0.0) continue; // empty slot
+            // the stored y of a particle still in its first cell is negated
+            const int ix = int(std::fabs(x) + 0.5);
+            const int iy = int(std::fabs(PART[2 * (p - 1) + 1]) + 0.5);
+            const unsigned i0 = unsigned(ix - IX1), j0 = unsigned(iy - IY1);
+            if (i0 >= NMX || j0 >= NMY) continue; // no cell to follow
+            const Sweeps::HandBackRow& hb = rows[i0 + j0 * NMXMAX];
+            double* pc = &PCONC[NCONCMAX * (p - 1)];
+            for (int ic = 0; ic < NC; ++ic) pc[ic] = handed_back(pc[ic], hb.value[ic], hb.mode[ic]);
+        }
+    };
+    switch (nc) {
+    case 1:
+        sweep.template operator()<1>();
+        break;
+    case 2:
+        sweep.template operator()<2>();
+        break;
+    case 3:
+        sweep.template operator()<3>();
+        break;
+    case 4:
+        sweep.template operator()<4>();
+        break;
+    case 5:
+        sweep.template operator()<5>();
+        break;
+    default:
+        break;
     }
 }
 

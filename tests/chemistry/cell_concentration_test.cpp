@@ -247,5 +247,40 @@ TEST(CellConcentration, NinePointDispersionSignsAndSubgridEdge) {
     }
 }
 
+// A cell that exchanges no water changes by its reactions alone, and a change of
+// nothing is +0, also where a flux or a rate is -0 (a well switched off as "-0.").
+TEST(CellConcentration, NoExchangeChangesByReactionsOnlyAndNoChangeIsPositiveZero) {
+    struct Case {
+        double REC, RECH, LEAK, RDEG, RPROD;
+        double DCONC;
+    };
+    const Case cases[] = {
+        {0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+        {-0.0, -0.0, -0.0, -0.0, -0.0, 0.0},
+        {0.0, -0.0, 0.0, 0.5, 0.0, -0.5}, // TRT * THCK * rate, TRT = TIMV / THCK
+        {-0.0, 0.0, -0.0, 1.0, -0.5, -0.5},
+        {1.0e-3, 0.0, 0.0, 0.0, 0.0, 0.0}, // an outflow leaves at the cell value
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.REC << " " << c.RECH << " " << c.LEAK << " " << c.RDEG << " " << c.RPROD);
+        CellFixture f(1, 1);
+        auto& m = f.m;
+        m.pg.THCK(1, 1) = 2.0;
+        m.pg.REC(1, 1) = c.REC;
+        m.pg.RECH(1, 1) = c.RECH;
+        m.pg.LEAK(1, 1) = c.LEAK;
+        m.sg.RDEG(1, 1, 1) = c.RDEG;
+        m.sg.RPROD(1, 1, 1) = c.RPROD;
+        f.old_conc(1, 1, 1, 1.0);
+        f.particle(1, 1, 1, {0.0});
+        CELCON(m, 1);
+        EXPECT_EQ(m.sg.DCONC(1, 1, 1), c.DCONC);
+        if (c.DCONC == 0.0) {
+            EXPECT_FALSE(std::signbit(m.sg.DCONC(1, 1, 1)));
+        }
+    }
+}
+
 } // namespace
 } // namespace tarnix
