@@ -181,7 +181,8 @@ struct Batch {
 
 // Where each of the particles b0 .. b0+n-1 is: the ones with water to move in
 // join the batch, with the corners of their quadrant formed for the step.
-void locate_batch(Model& m, const SetMove& s, int b0, int n, Batch& B) {
+[[gnu::always_inline]] inline void locate_batch(Model& m, const SetMove& s, int b0, int n,
+                                                Batch& B) {
     auto& pt = m.pt;
     auto& sw = m.sw;
     const int kp = s.kp;
@@ -235,7 +236,7 @@ void locate_batch(Model& m, const SetMove& s, int b0, int n, Batch& B) {
 }
 
 // The seepage velocity at each particle of the batch.
-void batch_velocities(const Model& m, const SetMove& s, Batch& B) {
+[[gnu::always_inline]] inline void batch_velocities(const Model& m, const SetMove& s, Batch& B) {
     const auto& sw = m.sw;
     constexpr int NCELLS = Sweeps::NCELLS;
     for (int l = 0; l < B.n; ++l) {
@@ -397,7 +398,7 @@ Departure departure_of(const Model& m, const SetMove& s, int ip) {
 // cell it reached and what leaving its cell calls for (a replacement, a removal).
 // TableFull when a replacement found the table full: the particle is counted in
 // its new cell, and nothing of its departure is done.
-CellChange count_particle(Model& m, SetPass& pass, const SetMove& s, int ip) {
+inline CellChange count_particle(Model& m, SetPass& pass, const SetMove& s, int ip) {
     auto& pt = m.pt;
     auto& sw = m.sw;
     const unsigned short f = sw.moved[ip - 1];
@@ -409,7 +410,11 @@ CellChange count_particle(Model& m, SetPass& pass, const SetMove& s, int ip) {
         for (int ic = 0; ic < s.nc; ++ic) s.SUMC[ic][cn] += pc[ic];
         s.NPCELL[cn] += 1;
     }
+    // a departure that calls for neither a replacement nor a removal leaves
+    // nothing to do
     if (!(f & LEFT_CELL)) return CellChange::Done;
+    if (replacement_kind(f) == CellKind::Ordinary && !(f & (OUTSIDE | ARRIVAL)))
+        return CellChange::Done;
     return handle_cell_change(m, pass, departure_of(m, s, ip));
 }
 
