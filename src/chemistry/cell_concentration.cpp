@@ -52,6 +52,24 @@ void report_void_cells(Model& m, int kp, int k2, int nvoid) {
     }
 }
 
+// The water a cell exchanges in the move, per unit area and second (negative
+// into the aquifer): leakage, well and diffuse recharge or discharge.
+struct CellFlows {
+    double QLEAK, QWELL, QRECH;
+    bool takes_in; // fluid enters from outside the aquifer
+    bool none;     // every flux is +0 or -0
+};
+
+CellFlows cell_flows(const PrimaryRow& r, int p, double RDXY) {
+    CellFlows f;
+    f.QLEAK = (r.HEAD[p] - r.WT[p]) * r.LEAK[p];
+    f.QWELL = r.REC[p] * RDXY;
+    f.QRECH = r.RECH[p];
+    f.takes_in = f.QLEAK < 0.0 || f.QWELL < 0.0 || f.QRECH < 0.0;
+    f.none = f.QLEAK == 0.0 && f.QWELL == 0.0 && f.QRECH == 0.0;
+    return f;
+}
+
 // What the sweeps of a move's cell update count on any thread, added up as each
 // thread finishes its share of a sweep (integers: the order of the terms does
 // not matter).
@@ -99,8 +117,8 @@ MoveStart move_start(const Model& m) {
 // biodegradation are evaluated (a cell without particles keeps its old value);
 // and the biodegradation step of the cell.
 void start_sweep(Model& m, const MoveStart& st, CellCounts& total) {
-    // reads CONC, SUMC, NPCELL, THCK, REC, LEAK; writes COLD, CAVG, CONC, the
-    // cells' source flags, RDEG, RPROD and BIOM
+    // reads CONC, SUMC, NPCELL, THCK, HEAD, WT, REC, RECH, LEAK; writes COLD, CAVG,
+    // CONC, the cells' source and water flags, RDEG, RPROD and BIOM
     auto& g = m.grid;
     auto& pg = m.pg;
     auto& sg = m.sg;
@@ -108,11 +126,13 @@ void start_sweep(Model& m, const MoveStart& st, CellCounts& total) {
     const int npop = m.run.npop;
     const double TIMV = m.time.TIMV;
     const bool degrades = st.degrades;
+    const double RDXY = g.RDXY;
     int nvoid[NSOLMAX] = {};
     int biom_not_finite[NPOPMAX] = {};
 #pragma omp for schedule(static) nowait
     for (int jj = 1; jj <= g.NMY; ++jj) {
         const int iy = g.IY1 + jj - 1;
+        const PrimaryRow r = primary_row(m, jj);
         BioCell cell;
         for (int ii = 1; ii <= g.NMX; ++ii) {
             const int ix = g.IX1 + ii - 1;
@@ -122,7 +142,12 @@ void start_sweep(Model& m, const MoveStart& st, CellCounts& total) {
             // particles the mover replaces
             const bool counts_void = pg.REC(ix, iy) == 0.0 && pg.LEAK(ix, iy) <= STRONG_LEAKANCE;
             // in a cell with a well or strong leakage the particles take the cell value
-            m.sw.source_cell[(ii - 1) + (jj - 1) * NMXMAX] = !counts_void;
+            const int c = (ii - 1) + (jj - 1) * NMXMAX;
+            m.sw.source_cell[c] = !counts_void;
+            // what the cell's water does, the same for every solute of the move
+            const CellFlows f = cell_flows(r, ii - 1, RDXY);
+            m.sw.cell_water[c] =
+                (exchanges_water(r, ii - 1) ? CELL_WATER : 0) | (f.none ? CELL_NO_FLUX : 0);
             for (int k = 1; k <= nsol; ++k) {
                 const double old = sg.CONC(ii, jj, k);
                 sg.COLD(ii, jj, k) = old;
@@ -216,36 +241,12 @@ SolutePlanes solute_planes(Model& m, int ks) {
             vel.DYY.data(),     vel.DXY.data(),      vel.DYX.data()};
 }
 
-// The water a cell exchanges in the move, per unit area and second (negative
-// into the aquifer): leakage, well and diffuse recharge or discharge.
-struct CellFlows {
-    double QLEAK, QWELL, QRECH;
-    bool takes_in; // fluid enters from outside the aquifer
-};
-
-CellFlows cell_flows(const PrimaryRow& r, int p, double RDXY) {
-    CellFlows f;
-    f.QLEAK = (r.HEAD[p] - r.WT[p]) * r.LEAK[p];
-    f.QWELL = r.REC[p] * RDXY;
-    f.QRECH = r.RECH[p];
-    f.takes_in = f.QLEAK < 0.0 || f.QWELL < 0.0 || f.QRECH < 0.0;
-    return f;
-}
-
 // What the flows f and biodegradation bring to cell c in the move, before the
 // factor TIMV/(RF*RFD*THCK): the fluxes at the concentrations they carry, less
 // the reactions. Records in lost[] what entering fluid loses by decay on its way
 // in: leakage, well, recharge.
 double exchange_change(const SoluteMove& v, double THALF, const SolutePlanes& s, const CellFlows& f,
                        int c, double C0, double b, double* lost) {
-    const double reaction = s.RDEG[c] + s.RPROD[c];
-    // A cell that exchanges no water (every flux +0 or -0) at a finite value: the
-    // flux terms are zeros, and the reaction term alone gives the same change
-    // (a zero change comes out +0 either way once added to the change of the move).
-    if (f.QLEAK == 0.0 && f.QWELL == 0.0 && f.QRECH == 0.0 && std::isfinite(C0)) {
-        lost[0] = lost[1] = lost[2] = 0.0;
-        return 0.0 - reaction * b;
-    }
     const double CS = s.CSRC[c];
     const double QLEAK = f.QLEAK, QWELL = f.QWELL, QRECH = f.QRECH;
     const double CLEAK = entering_concentration(QLEAK, CS, C0, v, &lost[0]);
@@ -262,6 +263,7 @@ double exchange_change(const SoluteMove& v, double THALF, const SolutePlanes& s,
     if (THALF != 0.0 && THALF <= v.T10 && QT < 0.0 && cold > 0.0 && cnew > 0.0)
         X = std::sqrt(cnew * cold);
 
+    const double reaction = s.RDEG[c] + s.RPROD[c];
     return X * QT - QWELL * CWELL - QLEAK * CLEAK - QRECH * CRECH - reaction * b;
 }
 
@@ -422,6 +424,7 @@ void solute_sweep(Model& m, const SetUpdate& u, CellCounts& total) {
                 const int p = ii - 1;
                 const double b = r.THCK[p];
                 const bool source = sw.source_cell[c];
+                const unsigned char water = sw.cell_water[c];
                 Sweeps::HandBackRow& hb = sw.hand_back[c];
                 if (b == 0.0) {
                     // an inactive cell holds no solute (one found holding some is
@@ -447,17 +450,25 @@ void solute_sweep(Model& m, const SetUpdate& u, CellCounts& total) {
                     d = d - (si.RDEG[c] + si.RPROD[c]) * vi.TRF / rfd;
                 } else {
                     if (nonlinear) RETFAC(set, kp, si.CAVG[c], rfd, rfc);
-                    const CellFlows f = cell_flows(r, p, RDXY);
                     const double TRT = vi.TRF / (rfd * b);
                     double C0 = si.CAVG[c];
                     if (std::fabs(C0) < 1.0E-20) C0 = 0.0;
-                    double lost[3];
-                    d = d + TRT * exchange_change(vi, THALF, si, f, c, C0, b, lost);
-                    if (f.takes_in) {
-                        flags |= CELL_TAKES_IN;
-                        kept[c][0] = lost[0];
-                        kept[c][1] = lost[1];
-                        kept[c][2] = lost[2];
+                    if ((water & CELL_NO_FLUX) && std::isfinite(C0)) {
+                        // A cell that exchanges no water (every flux +0 or -0) at a
+                        // finite value: the flux terms are zeros, and the reaction
+                        // term alone gives the same change (a change of nothing
+                        // comes out +0 either way once added to d).
+                        d = d + TRT * (0.0 - (si.RDEG[c] + si.RPROD[c]) * b);
+                    } else {
+                        const CellFlows f = cell_flows(r, p, RDXY);
+                        double lost[3];
+                        d = d + TRT * exchange_change(vi, THALF, si, f, c, C0, b, lost);
+                        if (f.takes_in) {
+                            flags |= CELL_TAKES_IN;
+                            kept[c][0] = lost[0];
+                            kept[c][1] = lost[1];
+                            kept[c][2] = lost[2];
+                        }
                     }
                     if (disperse) d = d + TRT * dispersion_change(si, c, ii, jj, NMX, NMY, C0);
                 }
@@ -472,7 +483,7 @@ void solute_sweep(Model& m, const SetUpdate& u, CellCounts& total) {
                 const HandBack h = hand_back(d, R, cn, source);
                 hb.mode[kc] = h.mode;
                 hb.value[kc] = h.value;
-                if (balance_cell(bi, r, c, p)) flags |= CELL_EXCHANGES;
+                if (balance_cell(bi, r, c, p, water & CELL_WATER)) flags |= CELL_EXCHANGES;
                 sw.cell_flags[c] = flags;
             }
         }

@@ -75,10 +75,21 @@ struct BalanceCells {
 };
 BalanceCells balance_cells(Model& m, const SoluteMove& v);
 
+// Whether cell p of row r exchanges water through a well, recharge or leakage.
+inline bool exchanges_water(const PrimaryRow& r, int p) {
+    return r.REC[p] != 0.0 || r.RECH[p] != 0.0 || r.LEAK[p] != 0.0;
+}
+
+// What the move records of a cell's water in Sweeps::cell_water, the same for
+// every solute: it exchanges water (exchanges_water), and every flux of the cell
+// is zero.
+constexpr unsigned char CELL_WATER = 1;
+constexpr unsigned char CELL_NO_FLUX = 2;
+
 // The share of active cell c (column p of row r) in every sum of the mass
 // balance, and its bookkeeping for the next move; true when it exchanges water
-// through a well, recharge or leakage and books that exchange (CELL_EXCHANGES).
-inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int p) {
+// (`water`) and books that exchange (CELL_EXCHANGES).
+inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int p, bool water) {
     // reads CONC, COLD, CSRC, RDEG, RPROD, THCK, REC, RECH, LEAK, WT, HEAD, NPCELL,
     // NPOLD of the cell; writes its shares, SUMC, NPOLD and NPCELL (after the set's
     // last solute), RFD, RFC, DECF (nonlinear set)
@@ -106,7 +117,7 @@ inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int
     if (bc.nonlinear) sh.sorbed[c] = SORBED(set, kp, C) * b;
 
     const double Qw = r.REC[p], Qr = r.RECH[p], leak = r.LEAK[p];
-    const bool exchanges = bc.exchanges && (Qw != 0.0 || Qr != 0.0 || leak != 0.0);
+    const bool exchanges = bc.exchanges && water;
     if (exchanges) {
         // well out, in, recharge out, in, leakage in, out; zero where none applies
         double* e = sh.exchange[c];

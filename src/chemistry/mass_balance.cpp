@@ -204,8 +204,9 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
             const int c = (ii - 1) + (jj - 1) * NMXMAX;
             unsigned char flags = 0;
             if (r.THCK[ii - 1] != 0.0)
-                flags = balance_cell(bc, r, c, ii - 1) ? CELL_IN_AQUIFER | CELL_EXCHANGES
-                                                       : CELL_IN_AQUIFER;
+                flags = balance_cell(bc, r, c, ii - 1, exchanges_water(r, ii - 1))
+                            ? CELL_IN_AQUIFER | CELL_EXCHANGES
+                            : CELL_IN_AQUIFER;
             m.sw.cell_flags[c] = flags;
         }
     }

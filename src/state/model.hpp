@@ -343,6 +343,8 @@ struct Sweeps {
     //! a solute's cell value, or a population's microbial mass, came out of the
     //! move's cell update as a number that is not finite in some active cell
     unsigned char conc_not_finite[NSOLMAX], biom_not_finite[NPOPMAX];
+    //! what the water of cell c does in the move: CELL_WATER, CELL_NO_FLUX
+    unsigned char cell_water[NCELLS];
 };
 
 // Observation wells and their buffered records.
