@@ -383,8 +383,8 @@ SetUpdate set_update(Model& m, int k1, int k2) {
     return u;
 }
 
-// The update of the solutes of u, visiting every cell once for all of them, the
-// rows shared out among the threads of the enclosing parallel region: the change
+// The update of the solutes of u, one sweep over the cells for each, the rows
+// shared out among the threads of the enclosing parallel region: the change
 // of the move (sources and sinks, dispersion and biodegradation for a mobile
 // set, only biodegradation for an immobile one), divided by the retardation of
 // the cell; the new concentration, never below zero; what the particles of the
