@@ -99,7 +99,8 @@ void degrade_cell(const Biodegradation& bio, MonodLaw law, int nsol, int npop, d
         GRATE[p] = 0.0;
         ZF[p] = 1.0 + bio.zinhibfac(p) * BIOM(p);
     }
-    for (int ks = 1; ks <= nsol; ++ks) {
+    // every rate starts at zero (the whole arrays: a fixed count of stores)
+    for (int ks = 1; ks <= NSOLMAX; ++ks) {
         RDEG(ks) = 0.0;
         RPROD(ks) = 0.0;
     }

@@ -99,7 +99,6 @@ inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int
     const double b = r.THCK[p];
     const double C = bc.CONC[c];
     const double B = bc.COLD[c];
-    const double CS = bc.CSRC[c];
     Sweeps::SoluteShares& sh = *bc.shares;
     double* mass = sh.mass[c]; // dissolved, decayed, degraded, produced
 
@@ -121,6 +120,7 @@ inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int
     if (exchanges) {
         // well out, in, recharge out, in, leakage in, out; zero where none applies
         double* e = sh.exchange[c];
+        const double CS = bc.CSRC[c];
         for (int k = 0; k < 6; ++k) e[k] = 0.0;
         // Water leaving the cell carries the new concentration in the share of
         // particles that were already there and the old one in the share that
