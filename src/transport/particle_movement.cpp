@@ -127,13 +127,21 @@ struct SetMove {
     unsigned char owner[NMXMAX];  // the thread that counts the cells of each column
 };
 
-// How a pass shares its particles out: thread t advances the block first[t] ..
-// last[t] and counts the particles that reach the cells of its columns.
+// How a pass shares its particles out: thread t counts the particles that reach
+// the cells of its columns, those of the block first[t] .. last[t] in the first
+// place. The blocks are moved in pieces, each taken by whichever thread is free:
+// a thread on a core slower than the others (the machine's other work) then holds
+// them up less.
 constexpr int MAX_PASS_THREADS = 255;
+constexpr int MAX_PIECES = 512;
 struct PassBlocks {
     int threads = 1;
+    int pieces = 1; // per block
     int first[MAX_PASS_THREADS], last[MAX_PASS_THREADS];
-    int nforeign[MAX_PASS_THREADS], nevents[MAX_PASS_THREADS];
+    // piece k of all: particles from[k] .. to[k] of block k / pieces, and the
+    // lengths of its lists (Sweeps::foreign, Sweeps::events, from from[k] on)
+    int from[MAX_PIECES], to[MAX_PIECES];
+    int nforeign[MAX_PIECES], nevents[MAX_PIECES];
 };
 
 SetMove set_move(Model& m, int kp) {
@@ -488,10 +496,11 @@ void count_owned_cells(Model& m, const SetMove& s, const PassBlocks& b, int me) 
     for (int t = 0; t < b.threads; ++t) {
         if (t == me) {
             for (int ip = b.first[t]; ip <= b.last[t]; ++ip) count_owned_particle(m, s, ip, me);
-        } else {
-            for (int k = 0; k < b.nforeign[t]; ++k)
-                count_owned_particle(m, s, sw.foreign[b.first[t] - 1 + k], me);
+            continue;
         }
+        for (int p = t * b.pieces; p < (t + 1) * b.pieces; ++p)
+            for (int k = 0; k < b.nforeign[p]; ++k)
+                count_owned_particle(m, s, sw.foreign[b.from[p] - 1 + k], me);
     }
 }
 
@@ -499,9 +508,9 @@ void renumber_in_order(Model& m, const SetMove& s, const PassBlocks& b) {
     auto& pt = m.pt;
     auto& sw = m.sw;
     const int kp = s.kp;
-    for (int t = 0; t < b.threads; ++t) {
-        for (int k = 0; k < b.nevents[t]; ++k) {
-            const int ip = sw.events[b.first[t] - 1 + k];
+    for (int p = 0; p < b.threads * b.pieces; ++p) {
+        for (int k = 0; k < b.nevents[p]; ++k) {
+            const int ip = sw.events[b.from[p] - 1 + k];
             const unsigned short f = sw.moved[ip - 1];
             if (f & NO_QUADRANT) warn_no_quadrant(m, s, ip);
             if (!(f & LEFT_CELL)) continue;
@@ -522,9 +531,15 @@ void share_out(const Model& m, SetMove& s, PassBlocks& b, int NOLD) {
     const int per = (NOLD + T - 1) / T;
     const int columns = std::max(1, std::min(grid.NMX, NMXMAX));
     int start[MAX_PASS_THREADS];
+    b.pieces = std::max(1, std::min(8, MAX_PIECES / T));
     for (int t = 0; t < T; ++t) {
         b.first[t] = 1 + t * per;
         b.last[t] = std::min(NOLD, (t + 1) * per);
+        const int size = (per + b.pieces - 1) / b.pieces;
+        for (int k = 0; k < b.pieces; ++k) {
+            b.from[t * b.pieces + k] = b.first[t] + k * size;
+            b.to[t * b.pieces + k] = std::min(b.last[t], b.first[t] + (k + 1) * size - 1);
+        }
         start[t] = 0;
         if (t == 0) continue;
         start[t] = start[t - 1];
@@ -593,14 +608,21 @@ void move_set(Model& m, int kp) {
         } else {
             share_out(m, s, blocks, NOLD);
             int replacements = 0;
-#pragma omp parallel for schedule(static) num_threads(threads) reduction(+ : replacements)
-            for (int t = 0; t < threads; ++t)
-                replacements += advance_particles(m, s, t, blocks.first[t], blocks.last[t],
-                                                  blocks.nforeign[t], blocks.nevents[t]);
-            if (table_has_room(m, NOLD, replacements)) {
+            // one team for both phases: the counting starts when every block is moved
+#pragma omp parallel num_threads(threads)
+            {
+#pragma omp for schedule(dynamic, 1) reduction(+ : replacements)
+                for (int p = 0; p < threads * blocks.pieces; ++p)
+                    replacements +=
+                        advance_particles(m, s, p / blocks.pieces, blocks.from[p], blocks.to[p],
+                                          blocks.nforeign[p], blocks.nevents[p]);
                 // every replacement finds room: the counting can be shared out by cells
-#pragma omp parallel for schedule(static) num_threads(threads)
-                for (int t = 0; t < threads; ++t) count_owned_cells(m, s, blocks, t);
+                if (table_has_room(m, NOLD, replacements)) {
+#pragma omp for schedule(static)
+                    for (int t = 0; t < threads; ++t) count_owned_cells(m, s, blocks, t);
+                }
+            }
+            if (table_has_room(m, NOLD, replacements)) {
                 renumber_in_order(m, s, blocks);
             } else {
                 full_at = count_particles(m, pass, s, NOLD);
