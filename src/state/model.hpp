@@ -345,6 +345,10 @@ struct Sweeps {
     unsigned char conc_not_finite[NSOLMAX], biom_not_finite[NPOPMAX];
     //! what the water of cell c does in the move: CELL_WATER, CELL_NO_FLUX
     unsigned char cell_water[NCELLS];
+
+    //! whether each primary node (i, j), at [(i - 1) + (j - 1) * NXMAX], has water
+    //! to move in (WATER_POSITIVE: THCK > 0) or none (WATER_NONE: THCK == 0)
+    unsigned char node_water[NXMAX * NYMAX];
 };
 
 // Observation wells and their buffered records.

@@ -37,6 +37,10 @@ double reflect(double c, int N) {
     return r;
 }
 
+// Sweeps::node_water; a node outside the grid has none.
+constexpr unsigned char WATER_POSITIVE = 1;
+constexpr unsigned char WATER_NONE = 2;
+
 } // namespace
 
 void prepare_cell_tables(Model& m) {
@@ -47,6 +51,12 @@ void prepare_cell_tables(Model& m) {
     const int NMX = std::min(g.NMX, NMXMAX), NMY = std::min(g.NMY, NMYMAX);
     // cells are independent of one another
     [[maybe_unused]] const int threads = threads_for_cells(NMX * NMY);
+    for (int j = 1; j <= std::min(g.NY, NYMAX); ++j)
+        for (int i = 1; i <= std::min(g.NX, NXMAX); ++i) {
+            const double thck = pg.THCK(i, j);
+            sw.node_water[(i - 1) + (j - 1) * NXMAX] =
+                (thck > 0.0 ? WATER_POSITIVE : 0) | (thck == 0.0 ? WATER_NONE : 0);
+        }
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
     for (int jj = 1; jj <= NMY; ++jj) {
         for (int ii = 1; ii <= NMX; ++ii) {
@@ -269,10 +279,12 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
                int& nevents) {
     auto& pt = m.pt;
     auto& sw = m.sw;
-    const auto& pg = m.pg;
     const int kp = s.kp;
-    const auto thck_at = [&](int i, int j) {
-        return (i >= 1 && i <= s.NX && j >= 1 && j <= s.NY) ? pg.THCK(i, j) : 0.0;
+    // what the thickness of node (i, j) is: positive, zero or neither
+    const auto water_at = [&](int i, int j) {
+        return (i >= 1 && i <= s.NX && j >= 1 && j <= s.NY)
+                   ? sw.node_water[(i - 1) + (j - 1) * NXMAX]
+                   : WATER_NONE;
     };
     int replacements = 0;
     for (int l = 0; l < B.n; ++l) {
@@ -284,14 +296,14 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
         if (s.nonlinear) d = d / Pair{s.RFD[c], s.RFD[c]};
         double xn = x + d[0], yn = y + d[1];
         int IXn = node_of(xn), IYn = node_of(yn);
-        if (!(thck_at(IXn, IYn) > 0.0)) {
+        if (!(water_at(IXn, IYn) & WATER_POSITIVE)) {
             // no-flow edge of the aquifer: mirror x when the move in x alone
             // leaves it, then y when the cell reached is still outside
-            if (thck_at(IXn, IY) == 0.0) {
+            if (water_at(IXn, IY) & WATER_NONE) {
                 xn = reflect(xn, IX);
                 IXn = node_of(xn);
             }
-            if (thck_at(IXn, IYn) == 0.0) {
+            if (water_at(IXn, IYn) & WATER_NONE) {
                 yn = reflect(yn, IY);
                 IYn = node_of(yn);
             }
