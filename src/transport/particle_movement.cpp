@@ -370,6 +370,7 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
 // that particles can be advanced in any order and on any thread. The work is done
 // in batches, stage by stage, so that the processor can overlap the particles of
 // a batch instead of waiting on each particle's long chain of dependent steps.
+// The particles belong to the block of thread me, whichever thread moves them.
 int advance_particles(Model& m, const SetMove& s, int me, int first, int last, int& nforeign,
                       int& nevents) {
     int replacements = 0;
