@@ -357,6 +357,7 @@ void report_inactive_with_solute(Model& m, int ks, int kc) {
 struct SetUpdate {
     int k1, n, kp;
     int kc1; // place of k1 in a particle of its set, from 0
+    int nc;  // solutes of the set
     bool immobile, disperse, nonlinear;
     double THALF, RDXY;
     SoluteMove v[NCONCMAX];
@@ -375,6 +376,7 @@ SetUpdate set_update(Model& m, int k1, int k2) {
     }
     u.kp = u.v[0].kp;
     u.kc1 = u.v[0].kc - 1;
+    u.nc = set_solutes(m, u.kp);
     u.immobile = m.set.IMMOB(u.kp) > 0;
     u.disperse = m.par.BETA != 0.0;
     u.nonlinear = sorbs_nonlinearly(m.set.IREACT(u.kp)); // else RFD = 1
@@ -397,7 +399,7 @@ void solute_sweep(Model& m, const SetUpdate& u, CellCounts& total) {
     auto& sw = m.sw;
     const int NMX = m.grid.NMX;
     const int NMY = m.grid.NMY;
-    const int n = u.n, kp = u.kp, kc1 = u.kc1;
+    const int n = u.n, kp = u.kp, kc1 = u.kc1, nc = u.nc;
     const bool immobile = u.immobile, disperse = u.disperse, nonlinear = u.nonlinear;
     const double THALF = u.THALF, RDXY = u.RDXY;
     const SoluteMove* v = u.v;
@@ -425,7 +427,7 @@ void solute_sweep(Model& m, const SetUpdate& u, CellCounts& total) {
                 const double b = r.THCK[p];
                 const bool source = sw.source_cell[c];
                 const unsigned char water = sw.cell_water[c];
-                Sweeps::HandBackRow& hb = sw.hand_back[c];
+                const int h = c * nc + kc; // the cell's hand-back to its particles
                 if (b == 0.0) {
                     // an inactive cell holds no solute (one found holding some is
                     // emptied once reported) and changes by nothing
@@ -437,9 +439,9 @@ void solute_sweep(Model& m, const SetUpdate& u, CellCounts& total) {
                         si.CONC[c] = 0.0;
                     }
                     si.DCONC[c] = 0.0;
-                    const HandBack h = hand_back(0.0, 0.0, 0.0, source);
-                    hb.mode[kc] = h.mode;
-                    hb.value[kc] = h.value;
+                    const HandBack back = hand_back(0.0, 0.0, 0.0, source);
+                    sw.hand_back_mode[h] = back.mode;
+                    sw.hand_back_value[h] = back.value;
                     continue;
                 }
                 unsigned char flags = CELL_IN_AQUIFER;
@@ -480,9 +482,9 @@ void solute_sweep(Model& m, const SetUpdate& u, CellCounts& total) {
                 const double cn = sum < 0.0 ? 0.0 : sum;
                 si.CONC[c] = cn;
                 if (!std::isfinite(cn)) ++not_finite[i];
-                const HandBack h = hand_back(d, R, cn, source);
-                hb.mode[kc] = h.mode;
-                hb.value[kc] = h.value;
+                const HandBack back = hand_back(d, R, cn, source);
+                sw.hand_back_mode[h] = back.mode;
+                sw.hand_back_value[h] = back.value;
                 if (balance_cell(bi, r, c, p, water & CELL_WATER)) flags |= CELL_EXCHANGES;
                 sw.cell_flags[c] = flags;
             }
@@ -511,7 +513,8 @@ void particle_sweep(Model& m, int kp) {
     // reads PART and the cells' hand-back; writes PCONC(.,.,kp)
     auto& g = m.grid;
     auto& pt = m.pt;
-    const Sweeps::HandBackRow* rows = m.sw.hand_back;
+    const double* value = m.sw.hand_back_value;
+    const unsigned char* mode = m.sw.hand_back_mode;
     const int nc = set_solutes(m, kp);
     int np = m.set.NPTM(kp);
     if (np > NPCAP) np = NPCAP;
@@ -530,9 +533,10 @@ void particle_sweep(Model& m, int kp) {
             const int iy = int(std::fabs(PART[2 * (p - 1) + 1]) + 0.5);
             const unsigned i0 = unsigned(ix - IX1), j0 = unsigned(iy - IY1);
             if (i0 >= NMX || j0 >= NMY) continue; // no cell to follow
-            const Sweeps::HandBackRow& hb = rows[i0 + j0 * NMXMAX];
+            const int h = (i0 + j0 * NMXMAX) * NC;
             double* pc = &PCONC[NCONCMAX * (p - 1)];
-            for (int ic = 0; ic < NC; ++ic) pc[ic] = handed_back(pc[ic], hb.value[ic], hb.mode[ic]);
+            for (int ic = 0; ic < NC; ++ic)
+                pc[ic] = handed_back(pc[ic], value[h + ic], mode[h + ic]);
         }
     };
     switch (nc) {

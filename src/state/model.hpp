@@ -334,12 +334,11 @@ struct Sweeps {
     unsigned char source_cell[NCELLS]; //!< cell c has a well or strong leakage
 
     //! What the particles of cell c take up from the cell update of their set, for
-    //! each solute of the set: how (add, scale or set) and by what value.
-    struct HandBackRow {
-        unsigned char mode[8];
-        double value[NCONCMAX];
-    };
-    HandBackRow hand_back[NCELLS];
+    //! each solute of the set: how (add, scale or set) and by what value; the set's
+    //! nc solutes of cell c at c * nc, so that a set with few solutes reads and
+    //! writes few cache lines.
+    double hand_back_value[NCELLS * NCONCMAX];
+    unsigned char hand_back_mode[NCELLS * NCONCMAX];
     //! a solute's cell value, or a population's microbial mass, came out of the
     //! move's cell update as a number that is not finite in some active cell
     unsigned char conc_not_finite[NSOLMAX], biom_not_finite[NPOPMAX];
