@@ -10,6 +10,7 @@
 #include "transport/transport.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace tarnix {
@@ -139,9 +140,10 @@ struct SetMove {
 
 // How a pass shares its particles out: thread t counts the particles that reach
 // the cells of its columns, those of the block first[t] .. last[t] in the first
-// place. The blocks are moved in pieces, each taken by whichever thread is free:
-// a thread on a core slower than the others (the machine's other work) then holds
-// them up less.
+// place. The blocks are moved in pieces: each thread takes the pieces of its own
+// block in turn (whose particles it then finds in its own cache when it counts
+// them), and then those that the other threads have not yet taken; a thread on a
+// core slower than the others (the machine's other work) then holds them up less.
 constexpr int MAX_PASS_THREADS = 255;
 constexpr int MAX_PIECES = 512;
 struct PassBlocks {
@@ -152,6 +154,7 @@ struct PassBlocks {
     // lengths of its lists (Sweeps::foreign, Sweeps::events, from from[k] on)
     int from[MAX_PIECES], to[MAX_PIECES];
     int nforeign[MAX_PIECES], nevents[MAX_PIECES];
+    int taken[MAX_PASS_THREADS]; // pieces of block t taken so far
 };
 
 SetMove set_move(Model& m, int kp) {
@@ -473,6 +476,23 @@ int move_and_count(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
     return full_at;
 }
 
+// The first phase on thread me: the pieces of its own block, then those of the
+// other blocks that their threads have not yet taken.
+int advance_pieces(Model& m, const SetMove& s, PassBlocks& b, int me) {
+    int replacements = 0;
+    for (int k = 0; k < b.threads; ++k) {
+        const int t = (me + k) % b.threads;
+        for (;;) {
+            const int n = std::atomic_ref<int>(b.taken[t]).fetch_add(1);
+            if (n >= b.pieces) break;
+            const int p = t * b.pieces + n;
+            replacements +=
+                advance_particles(m, s, t, b.from[p], b.to[p], b.nforeign[p], b.nevents[p]);
+        }
+    }
+    return replacements;
+}
+
 // The second phase shared out by cells: each thread counts what reaches the cells
 // of its columns, taking the particles in their order: those of the earlier
 // blocks that concern its cells, then its own block, then those of the later
@@ -546,6 +566,7 @@ void share_out(const Model& m, SetMove& s, PassBlocks& b, int NOLD) {
     int start[MAX_PASS_THREADS];
     b.pieces = std::max(1, std::min(8, MAX_PIECES / T));
     for (int t = 0; t < T; ++t) {
+        b.taken[t] = 0;
         b.first[t] = 1 + t * per;
         b.last[t] = std::min(NOLD, (t + 1) * per);
         const int size = (per + b.pieces - 1) / b.pieces;
@@ -624,11 +645,8 @@ void move_set(Model& m, int kp) {
             // one team for both phases: the counting starts when every block is moved
 #pragma omp parallel num_threads(threads)
             {
-#pragma omp for schedule(dynamic, 1) reduction(+ : replacements)
-                for (int p = 0; p < threads * blocks.pieces; ++p)
-                    replacements +=
-                        advance_particles(m, s, p / blocks.pieces, blocks.from[p], blocks.to[p],
-                                          blocks.nforeign[p], blocks.nevents[p]);
+#pragma omp for schedule(static) reduction(+ : replacements)
+                for (int t = 0; t < threads; ++t) replacements += advance_pieces(m, s, blocks, t);
                 // every replacement finds room: the counting can be shared out by cells
                 if (table_has_room(m, NOLD, replacements)) {
 #pragma omp for schedule(static)
