@@ -385,13 +385,13 @@ SetUpdate set_update(Model& m, int k1, int k2) {
     return u;
 }
 
-// The update of the solutes of u, one sweep over the cells for each, the rows
+// The update of the solutes i1..i2-1 of u, one sweep over the cells for each, the rows
 // shared out among the threads of the enclosing parallel region: the change
 // of the move (sources and sinks, dispersion and biodegradation for a mobile
 // set, only biodegradation for an immobile one), divided by the retardation of
 // the cell; the new concentration, never below zero; what the particles of the
 // cell take up; and the cell's share of the mass balance.
-void solute_sweep(Model& m, const SetUpdate& u, CellCounts& total) {
+void solute_sweep(Model& m, const SetUpdate& u, int i1, int i2, CellCounts& total) {
     // reads CAVG, CONC, COLD, CSRC, RDEG, RPROD, THCK, HEAD, WT, LEAK, REC, RECH,
     // DXX, DYY, DXY, DYX, NPCELL, NPOLD and the cells' source flags; writes DCONC,
     // CONC, SUMC, RFD, RFC, DECF of the solutes, NPCELL and NPOLD of the set after
@@ -399,7 +399,7 @@ void solute_sweep(Model& m, const SetUpdate& u, CellCounts& total) {
     auto& sw = m.sw;
     const int NMX = m.grid.NMX;
     const int NMY = m.grid.NMY;
-    const int n = u.n, kp = u.kp, kc1 = u.kc1, nc = u.nc;
+    const int kp = u.kp, kc1 = u.kc1, nc = u.nc;
     const bool immobile = u.immobile, disperse = u.disperse, nonlinear = u.nonlinear;
     const double THALF = u.THALF, RDXY = u.RDXY;
     const SoluteMove* v = u.v;
@@ -411,7 +411,7 @@ void solute_sweep(Model& m, const SetUpdate& u, CellCounts& total) {
     // One sweep per solute, each thread taking the same rows in each (the same
     // static schedule): a cell's last solute, which hands its particle count
     // on, comes after its others without the threads having to wait between.
-    for (int i = 0; i < n; ++i) {
+    for (int i = i1; i < i2; ++i) {
         const SolutePlanes si = s[i];
         const SoluteMove vi = v[i];
         const BalanceCells bi = balance[i];
@@ -494,13 +494,13 @@ void solute_sweep(Model& m, const SetUpdate& u, CellCounts& total) {
     add_counts(total.not_finite, not_finite);
 }
 
-// The sums of the mass balance of the solutes of u, each solute's on one thread
+// The sums of the mass balance of the solutes i1..i2-1 of u, each solute's on one thread
 // of the enclosing parallel region, in the order of the cells; the threads that
 // have no solute go on without waiting.
-void sums_sweep(Model& m, SetUpdate& u) {
+void sums_sweep(Model& m, SetUpdate& u, int i1, int i2) {
     // reads the cells' shares and flags; writes the mass balance of the solutes
 #pragma omp for schedule(dynamic, 1) nowait
-    for (int i = 0; i < u.n; ++i) {
+    for (int i = i1; i < i2; ++i) {
         if (!u.immobile) add_inflow_decay(m, u.v[i]);
         balance_sums(m, u.v[i]);
     }
@@ -573,11 +573,20 @@ void update_cells(Model& m, int k1, int k2, bool start, bool particles) {
     const int kp = u.kp;
     [[maybe_unused]] const int threads =
         std::max(cell_threads(m.grid), particles ? threads_for(m.set.NPTM(kp)) : 1);
-    // the update proper: every cell, then the sums and the particles
+    // the update proper: every cell, then the sums and the particles; on one
+    // thread each solute's sums follow its sweep, while its shares are still at
+    // hand in the cache
     auto update = [&] {
-        solute_sweep(m, u, counts);
+        if (threads == 1) {
+            for (int i = 0; i < u.n; ++i) {
+                solute_sweep(m, u, i, i + 1, counts);
+                sums_sweep(m, u, i, i + 1);
+            }
+        } else {
+            solute_sweep(m, u, 0, u.n, counts);
 #pragma omp barrier
-        sums_sweep(m, u);
+            sums_sweep(m, u, 0, u.n);
+        }
         if (particles) particle_sweep(m, kp);
     };
     // A set found with too many void cells lists the particle counts of its
