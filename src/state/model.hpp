@@ -275,7 +275,6 @@ struct Subgrid {
     SoluteReal DECF;      //!< particle decay factor of one move
     SoluteReal RDEG;      //!< degradation (consumption) rate (mg/L/s)
     SoluteReal RPROD;     //!< production rate, negative (mg/L/s)
-    SoluteReal RELCHG;    //!< relative change DCONC/CONC of each solute in the move
 };
 
 // Particle tables.
