@@ -73,6 +73,10 @@ def run_once(binary, deck, threads, timing=False):
             if m:
                 rss = float(m.group(1))
                 continue
+            m = re.match(r"tarnix timing: threads (\d+( to \d+)?)$", line)
+            if m:
+                phases["threads"] = m.group(1)
+                continue
             m = re.match(r"tarnix timing: (\w[\w ]*?)\s+([\d.]+) s", line)
             if m and m.group(1) != "wall":
                 phases[m.group(1)] = float(m.group(2))
@@ -192,6 +196,8 @@ def main():
         shares = "  ".join(f"{ph} {100 * phases[ph] / wall:4.1f} %" for ph in PHASES
                            if ph in phases and phases[ph] / wall >= 0.005)
         speed = f"  x{one / wall:5.2f}" if one else ""
+        if t is None and "threads" in phases:
+            shares = f"threads {phases['threads']}  " + shares
         print(f"  {label:<16} {wall:7.2f} s{speed}  (load {ld})  {shares}")
     if one:
         timed = [t for t in counts if t is not None]
@@ -210,10 +216,12 @@ def main():
     if not a.skip_busy:
         print("\n== every core busy with other work (one busy process per core)")
         with Busy():
-            busy, digests = fastest({"1": (new, FULL, 1), "default": (new, FULL, None)}, a.runs)
+            busy, digests = fastest({"1": (new, FULL, 1), "default": (new, FULL, None)}, a.runs,
+                                    timing=True)
         ok &= same_files(digests)
-        for t, ((wall, _, _, _), ld) in busy.items():
-            print(f"  {t:<16} {wall:7.2f} s  (load {ld})")
+        for t, ((wall, _, phases, _), ld) in busy.items():
+            used = f"  threads {phases['threads']}" if t == "default" and "threads" in phases else ""
+            print(f"  {t:<16} {wall:7.2f} s  (load {ld}){used}")
         print(f"  goal 1: default / one thread {busy['default'][0][0] / busy['1'][0][0]:.2f}"
               f" (at most 1.3)")
 

@@ -1,5 +1,7 @@
 #include "records/run_timing.hpp"
 
+#include "state/parallel.hpp"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +53,12 @@ void report(std::FILE* f) {
     for (int k = 0; k < nphases; ++k)
         std::fprintf(f, "tarnix timing: %-12s %9.3f s %6.1f %%\n", names[k], spent[k],
                      wall > 0 ? 100.0 * spent[k] / wall : 0.0);
+    int fewest = 1, most = 1;
+    threads_used(fewest, most);
+    if (fewest == most)
+        std::fprintf(f, "tarnix timing: threads %d\n", most);
+    else
+        std::fprintf(f, "tarnix timing: threads %d to %d\n", fewest, most);
     // the peak of this program's own pages (VmHWM): unlike the resource usage the
     // parent sees, it does not count what the parent held before it started us
     if (std::FILE* st = std::fopen("/proc/self/status", "r")) {

@@ -117,10 +117,22 @@ int free_processors() {
 } // namespace
 #endif
 
+namespace {
+int fewest_used = 0, most_used = 0; // 0: no step yet
+} // namespace
+
 void follow_machine_load() {
 #ifdef _OPENMP
     if (default_count) omp_set_num_threads(free_processors());
 #endif
+    const int n = sweep_threads();
+    if (fewest_used == 0 || n < fewest_used) fewest_used = n;
+    if (n > most_used) most_used = n;
+}
+
+void threads_used(int& fewest, int& most) {
+    fewest = fewest_used == 0 ? sweep_threads() : fewest_used;
+    most = most_used == 0 ? sweep_threads() : most_used;
 }
 
 void apply_thread_defaults(char** argv) {

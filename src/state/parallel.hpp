@@ -42,5 +42,9 @@ void apply_thread_defaults(char** argv);
 // With OMP_NUM_THREADS unset, sets the number of threads to the allowed
 // processors free of other work just now; otherwise does nothing.
 void follow_machine_load();
+// The fewest and the most threads the run's time steps were given (by
+// follow_machine_load, or sweep_threads() when the user set the count): the
+// timing table reports them.
+void threads_used(int& fewest, int& most);
 
 } // namespace tarnix
