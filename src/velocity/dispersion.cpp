@@ -7,6 +7,7 @@
 // cell faces, times the effective thickness and divided by the grid factor.
 #include "records/layout.hpp"
 #include "records/stop.hpp"
+#include "state/parallel.hpp"
 #include "velocity/velocity_internal.hpp"
 
 #include <cmath>
@@ -255,10 +256,11 @@ void print_dispersion_coefficients(Model& m) {
     write_fixed(out, fmt_coefficients_title, {});
     const Layout* const titles[4] = {&fmt_xx_title, &fmt_yy_title, &fmt_xy_title, &fmt_yx_title};
     const SubgridReal* const maps[4] = {&v.DXX, &v.DYY, &v.DXY, &v.DYX};
+    const int threads = threads_for(long(NMX) * NMY);
     for (int k = 0; k < 4; ++k) {
         write_fixed(out, *titles[k], {});
-        for (int js = 1; js <= NMY; ++js)
-            write_fixed(out, fmt_coefficient_row, {Out::reals(&(*maps[k])(1, js), NMX)});
+        write_real_rows(out, fmt_coefficient_row, NMY, NMX, threads,
+                        [&](int r) { return &(*maps[k])(1, r + 1); });
     }
 }
 

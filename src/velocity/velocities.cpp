@@ -8,6 +8,7 @@
 #include "velocity/velocity.hpp"
 
 #include "records/layout.hpp"
+#include "state/parallel.hpp"
 #include "velocity/velocity_internal.hpp"
 
 #include <cmath>
@@ -153,14 +154,15 @@ void print_velocities(Model& m) {
     auto& pg = m.pg;
     auto& out = m.io.listing;
     const int NX = m.grid.NX, NY = m.grid.NY;
+    const int threads = threads_for(long(NX) * NY);
     write_fixed(out, fmt_vx_title, {});
     write_fixed(out, fmt_at_nodes, {});
-    for (int j = 1; j <= NY; ++j)
-        write_fixed(out, fmt_velocity_row, {Out::reals(&pg.VX(1, j), NX)});
+    write_real_rows(out, fmt_velocity_row, NY, NX, threads,
+                    [&](int r) { return &pg.VX(1, r + 1); });
     write_fixed(out, fmt_vy_title, {});
     write_fixed(out, fmt_at_nodes, {});
-    for (int j = 1; j <= NY; ++j)
-        write_fixed(out, fmt_velocity_row, {Out::reals(&pg.VY(1, j), NX)});
+    write_real_rows(out, fmt_velocity_row, NY, NX, threads,
+                    [&](int r) { return &pg.VY(1, r + 1); });
 }
 
 void write_velocity_file(Model& m) {
@@ -173,10 +175,9 @@ void write_velocity_file(Model& m) {
     write_fixed(io.vel, fmt_file_header,
                 {g.NX, g.NY, g.XDEL, g.YDEL, file_header_filler, file_header_filler});
     // each row of x velocities is followed by the same row of y velocities
-    for (int j = 1; j <= g.NY; ++j) {
-        write_fixed(io.vel, fmt_file_row, {Out::reals(&pg.VX(1, j), g.NX)});
-        write_fixed(io.vel, fmt_file_row, {Out::reals(&pg.VY(1, j), g.NX)});
-    }
+    write_real_rows(
+        io.vel, fmt_file_row, 2 * g.NY, g.NX, threads_for(2L * g.NX * g.NY),
+        [&](int r) { return r % 2 == 0 ? &pg.VX(1, r / 2 + 1) : &pg.VY(1, r / 2 + 1); });
 }
 
 void VELDSP(Model& m, int KPSEL) {
