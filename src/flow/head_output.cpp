@@ -10,6 +10,7 @@
 
 #include "records/layout.hpp"
 #include "records/numbers.hpp"
+#include "state/parallel.hpp"
 
 #include <cmath>
 
@@ -67,7 +68,8 @@ void HEDOUT(Model& m) {
     const int NY = g.NY;
 
     write_head_header(m);
-    for (int j = 1; j <= NY; ++j) write_fixed(out, fmt_head_row, {Out::reals(&pg.HEAD(1, j), NX)});
+    write_real_rows(out, fmt_head_row, NY, NX, threads_for(long(NX) * NY),
+                    [&](int r) { return &pg.HEAD(1, r + 1); });
     if (m.run.N == 0) return; // the initial heads only
 
     int row[NXMAX];

@@ -55,65 +55,102 @@ enum class Failure { IterationLimit, NotFinite };
                                        " is not finite)");
 }
 
+// Two doubles handled as one vector; each lane is rounded as a scalar would be.
+typedef double Pair __attribute__((vector_size(16)));
+
+// The sweeps take this many rows at a time, each row one column behind the row
+// before it: a node needs its neighbour in its own row and the one in the row
+// before, both formed one column step earlier, so the processor works on the
+// chains of divisions of several rows at once. Every node is formed from the same
+// values, in the same operations, as in a sweep row after row.
+constexpr int band_rows = 4;
+
 // One SIP iteration with parameter ALPHA: forward elimination in the row order s
 // (+1 ascending, -1 descending), then back substitution in the opposite order,
 // adding each node's head change to its head. Returns the largest absolute head
 // change; *bad receives the magnitude of the first change that is not finite
-// (and stays untouched when all are finite).
+// (and stays untouched when all are finite). Reads the coupling coefficients
+// SIPCX, SIPCY; the work arrays hold zeros wherever the sweeps do not write.
 double sip_iteration(Model& m, double ALPHA, int s, bool* not_finite, double* bad) {
     const auto& g = m.grid;
     auto& pg = m.pg;
     auto& fl = m.flow;
     const int NX = g.NX;
     const int NY = g.NY;
-    const double XDEL = g.XDEL;
-    const double YDEL = g.YDEL;
     const double RDXY = g.RDXY;
     const double SDT = fl.SDT;
     const double RELAX = fl.RELAX;
+    const int rows = NY - 2; // rows 2 .. NY-1
+    const int cols = NX - 2; // columns 2 .. NX-1
 
-    for (int jr = 2; jr <= NY - 1; ++jr) {
-        const int j = (s > 0) ? jr : NY + 1 - jr;
-        const int p = j - s; // the row eliminated just before
-        for (int i = 2; i <= NX - 1; ++i) {
-            if (pg.THCK(i, j) == 0) continue;
-            const double D = pg.TMRX(i - 1, j, 1) / XDEL; // towards column i-1
-            const double F = pg.TMRX(i, j, 1) / XDEL;     // towards column i+1
-            const double B = pg.TMRX(i, j - 1, 2) / YDEL; // towards row j-1
-            const double H = pg.TMRX(i, j, 2) / YDEL;     // towards row j+1
-            const double CP = (s > 0) ? B : H;            // couples to row p
-            const double CQ = (s > 0) ? H : B;            // couples to row q = j + s
-            const double E = -B - D - F - H - SDT - pg.LEAK(i, j);
-            const double RES = -D * pg.HEAD(i - 1, j) - F * pg.HEAD(i + 1, j) -
-                               H * pg.HEAD(i, j + 1) - B * pg.HEAD(i, j - 1) - E * pg.HEAD(i, j) -
-                               SDT * pg.HEADPR(i, j) - pg.LEAK(i, j) * pg.WT(i, j) + pg.RECH(i, j) +
-                               RDXY * pg.REC(i, j);
-            const double bb = CP * fl.SIPUE(i, p) / (ALPHA * fl.SIPUE(i, p) + 1);
-            const double dd = D * fl.SIPUN(i - 1, j) / (ALPHA * fl.SIPUN(i - 1, j) + 1);
-            const double a = CP - ALPHA * bb;
-            const double c = D - ALPHA * dd;
-            const double e = (bb + dd) * ALPHA + E - a * fl.SIPUN(i, p) - c * fl.SIPUE(i - 1, j);
-            fl.SIPUE(i, j) = (F - ALPHA * bb) / e;
-            fl.SIPUN(i, j) = (CQ - ALPHA * dd) / e;
-            fl.SIPV(i, j) = (RELAX * RES - a * fl.SIPV(i, p) - c * fl.SIPV(i - 1, j)) / e;
+    // node (i,j) of the forward elimination; p is the row eliminated just before
+    const auto eliminate = [&](int i, int j, int p) {
+        if (pg.THCK(i, j) == 0) return;
+        const double D = fl.SIPCX(i - 1, j); // towards column i-1
+        const double F = fl.SIPCX(i, j);     // towards column i+1
+        const double B = fl.SIPCY(i, j - 1); // towards row j-1
+        const double H = fl.SIPCY(i, j);     // towards row j+1
+        const double CP = (s > 0) ? B : H;   // couples to row p
+        const double CQ = (s > 0) ? H : B;   // couples to row q = j + s
+        const double E = -B - D - F - H - SDT - pg.LEAK(i, j);
+        const double RES = -D * pg.HEAD(i - 1, j) - F * pg.HEAD(i + 1, j) - H * pg.HEAD(i, j + 1) -
+                           B * pg.HEAD(i, j - 1) - E * pg.HEAD(i, j) - SDT * pg.HEADPR(i, j) -
+                           pg.LEAK(i, j) * pg.WT(i, j) + pg.RECH(i, j) + RDXY * pg.REC(i, j);
+        const double UEP = fl.SIPUE(i, p);
+        const double UNW = fl.SIPUN(i - 1, j);
+        const Pair bd = Pair{CP * UEP, D * UNW} / Pair{ALPHA * UEP + 1, ALPHA * UNW + 1};
+        const double bb = bd[0];
+        const double dd = bd[1];
+        const double a = CP - ALPHA * bb;
+        const double c = D - ALPHA * dd;
+        const double e = (bb + dd) * ALPHA + E - a * fl.SIPUN(i, p) - c * fl.SIPUE(i - 1, j);
+        const Pair u = Pair{F - ALPHA * bb, CQ - ALPHA * dd} / Pair{e, e};
+        fl.SIPUE(i, j) = u[0];
+        fl.SIPUN(i, j) = u[1];
+        fl.SIPV(i, j) = (RELAX * RES - a * fl.SIPV(i, p) - c * fl.SIPV(i - 1, j)) / e;
+    };
+    for (int r0 = 0; r0 < rows; r0 += band_rows) {
+        for (int t = 0; t < cols + band_rows - 1; ++t) {
+#pragma GCC unroll 8
+            for (int k = 0; k < band_rows; ++k) {
+                const int i = 2 + t - k;
+                if (r0 + k >= rows || i < 2 || i > NX - 1) continue;
+                const int j = (s > 0) ? 2 + r0 + k : NY - 1 - r0 - k;
+                eliminate(i, j, j - s);
+            }
         }
     }
 
+    // back substitution, columns from NX-1 down to 2; q is the row substituted
+    // just before
     double BIG = 0;
+    bool finite = true;
+    for (int r0 = 0; r0 < rows; r0 += band_rows) {
+        for (int t = 0; t < cols + band_rows - 1; ++t) {
+#pragma GCC unroll 8
+            for (int k = 0; k < band_rows; ++k) {
+                const int i = NX - 1 - t + k;
+                if (r0 + k >= rows || i < 2 || i > NX - 1) continue;
+                const int j = (s > 0) ? NY - 1 - r0 - k : 2 + r0 + k;
+                if (pg.THCK(i, j) == 0) continue;
+                const double dh = fl.SIPV(i, j) - fl.SIPUE(i, j) * fl.SIPDH(i + 1, j) -
+                                  fl.SIPUN(i, j) * fl.SIPDH(i, j + s);
+                fl.SIPDH(i, j) = dh;
+                if (std::fabs(dh) > BIG) BIG = std::fabs(dh);
+                finite = finite && std::isfinite(dh);
+                pg.HEAD(i, j) = pg.HEAD(i, j) + dh;
+            }
+        }
+    }
+    if (finite) return BIG;
+    // the first change that is not finite in the order of the substitution
     for (int jr = 2; jr <= NY - 1; ++jr) {
         const int j = (s > 0) ? NY + 1 - jr : jr;
-        const int q = j + s; // the row substituted just before
         for (int i = NX - 1; i >= 2; --i) {
-            if (pg.THCK(i, j) == 0) continue;
-            const double dh = fl.SIPV(i, j) - fl.SIPUE(i, j) * fl.SIPDH(i + 1, j) -
-                              fl.SIPUN(i, j) * fl.SIPDH(i, q);
-            fl.SIPDH(i, j) = dh;
-            if (std::fabs(dh) > BIG) BIG = std::fabs(dh);
-            if (!std::isfinite(dh) && !*not_finite) {
-                *not_finite = true;
-                *bad = std::fabs(dh);
-            }
-            pg.HEAD(i, j) = pg.HEAD(i, j) + dh;
+            if (pg.THCK(i, j) == 0 || std::isfinite(fl.SIPDH(i, j))) continue;
+            *not_finite = true;
+            *bad = std::fabs(fl.SIPDH(i, j));
+            return BIG;
         }
     }
     return BIG;
@@ -128,20 +165,25 @@ void solve_heads(Model& m) {
     auto& fl = m.flow;
     const int NX = g.NX;
     const int NY = g.NY;
+    // Every iteration writes the work arrays at the same active nodes, each before
+    // it is read, and reads them elsewhere only as zeros: clearing them once per
+    // solution leaves them after every iteration as clearing them at its start would.
+    for (int j = 1; j <= NY; ++j) {
+        for (int i = 1; i <= NX; ++i) {
+            fl.SIPUE(i, j) = 0;
+            fl.SIPUN(i, j) = 0;
+            fl.SIPV(i, j) = 0;
+            fl.SIPDH(i, j) = 0;
+            fl.SIPCX(i, j) = m.pg.TMRX(i, j, 1) / g.XDEL;
+            fl.SIPCY(i, j) = m.pg.TMRX(i, j, 2) / g.YDEL;
+        }
+    }
     for (;;) {
         stop_if_interrupted(m);
         fl.NITER = fl.NITER + 1;
         if (fl.NITER > run.ITMAX) stop_unsolved(m, Failure::IterationLimit);
         fl.DHMAX(fl.NITER + 1) = 0;
         const double ALPHA = fl.ITPAR(fl.NITER % run.NITP + 1);
-        for (int j = 1; j <= NY; ++j) {
-            for (int i = 1; i <= NX; ++i) {
-                fl.SIPUE(i, j) = 0;
-                fl.SIPUN(i, j) = 0;
-                fl.SIPV(i, j) = 0;
-                fl.SIPDH(i, j) = 0;
-            }
-        }
         fl.SDT = m.par.S / m.time.TIM(run.N);
         // odd iterations eliminate rows top to bottom, even ones (the first among
         // them) bottom to top

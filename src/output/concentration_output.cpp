@@ -10,6 +10,7 @@
 #include "output/output.hpp"
 #include "records/layout.hpp"
 #include "records/numbers.hpp"
+#include "state/parallel.hpp"
 
 namespace tarnix {
 
@@ -82,15 +83,16 @@ void write_maps(Model& m) {
     auto& out = m.io.listing;
     auto& g = m.grid;
     auto& sg = m.sg;
+    const int threads = threads_for(long(g.NMX) * g.NMY);
     for (int ks = 1; ks <= m.run.nsol; ++ks) {
         write_fixed(out, fmt_solute, {ks});
-        for (int jj = 1; jj <= g.NMY; ++jj)
-            write_fixed(out, fmt_map_row, {Out::reals(&sg.CONC(1, jj, ks), g.NMX)});
+        write_real_rows(out, fmt_map_row, g.NMY, g.NMX, threads,
+                        [&](int r) { return &sg.CONC(1, r + 1, ks); });
     }
     for (int p = 1; p <= m.run.npop; ++p) {
         write_fixed(out, fmt_population, {p});
-        for (int jj = 1; jj <= g.NMY; ++jj)
-            write_fixed(out, fmt_map_row, {Out::reals(&sg.BIOM(1, jj, p), g.NMX)});
+        write_real_rows(out, fmt_map_row, g.NMY, g.NMX, threads,
+                        [&](int r) { return &sg.BIOM(1, r + 1, p); });
     }
 }
 

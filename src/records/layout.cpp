@@ -467,10 +467,14 @@ template <class V> struct VarCursor {
 // ---------------------------------------------------------------------------
 // Writing
 
-void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> vars) {
-    timing::Scope output(timing::Phase::Output);
+namespace {
+
+// Formats the variables under the layout, handing every finished line (without
+// its end) to emit(text, length).
+template <class Emit>
+void format_fixed(const Layout& layout, const Out* first, const Out* last, Emit&& emit) {
     LineBuf line;
-    VarCursor<Out> v(vars.begin(), vars.end());
+    VarCursor<Out> v(first, last);
     Walker walk(layout);
     int scale = 0;
     bool converted = false; // a variable was converted since the last restart
@@ -529,13 +533,13 @@ void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> va
             scale = it.w;
             break;
         case Layout::Op::Slash:
-            f.put_line(line.b, std::size_t(line.n));
+            emit(line.b, std::size_t(line.n));
             line.n = 0;
             break;
         case Layout::Op::End:
             if (!v.more()) goto done;
             if (!converted) throw std::logic_error("layout without data field: " + layout.text());
-            f.put_line(line.b, std::size_t(line.n));
+            emit(line.b, std::size_t(line.n));
             line.n = 0;
             walk.restart();
             converted = false;
@@ -545,7 +549,72 @@ void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> va
         }
     }
 done:
-    f.put_line(line.b, std::size_t(line.n));
+    emit(line.b, std::size_t(line.n));
+}
+
+// A record that does not fit the room given to it.
+struct SlotOverflow {};
+
+// Formats one record of the reals at p into slot, each line ended by '\n'; returns
+// its length, or 0 when it needs more than room characters or cannot be formatted.
+std::size_t format_into(char* slot, std::size_t room, const Layout& layout, const double* p,
+                        int n) noexcept {
+    std::size_t used = 0;
+    try {
+        const Out row = Out::reals(p, n);
+        format_fixed(layout, &row, &row + 1, [slot, room, &used](const char* text, std::size_t k) {
+            if (used + k + 1 > room) throw SlotOverflow{};
+            std::memcpy(slot + used, text, k);
+            used += k;
+            slot[used++] = '\n';
+        });
+    } catch (...) {
+        return 0;
+    }
+    return used;
+}
+
+} // namespace
+
+void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> vars) {
+    timing::Scope output(timing::Phase::Output);
+    format_fixed(layout, vars.begin(), vars.end(),
+                 [&f](const char* text, std::size_t n) { f.put_line(text, n); });
+}
+
+void write_real_rows(TextOut& f, const Layout& layout, int rows, int n, int threads, RowOf row_of,
+                     const void* ctx) {
+    timing::Scope output(timing::Phase::Output);
+    // Records of n reals each format to the same number of characters: the first
+    // tells how many of them a block of the scratch holds. The blocks are formatted
+    // on the threads and handed to the file line by line, in order.
+    static char scratch[1 << 20];
+    const std::size_t size = threads > 1 && rows > 1
+                                 ? format_into(scratch, sizeof scratch, layout, row_of(ctx, 0), n)
+                                 : 0;
+    const int block = size > 0 ? int(sizeof scratch / size) : 0;
+    int r0 = 0;
+    for (; block > 0 && r0 < rows; r0 += block) {
+        const int r1 = rows - r0 < block ? rows : r0 + block;
+        bool whole = true;
+#pragma omp parallel for schedule(static) num_threads(threads) reduction(&& : whole)
+        for (int r = r0; r < r1; ++r)
+            whole = whole && format_into(scratch + std::size_t(r - r0) * size, size, layout,
+                                         row_of(ctx, r), n) == size;
+        if (!whole) break; // (not seen) the block goes out record by record
+        const char* p = scratch;
+        const char* end = scratch + std::size_t(r1 - r0) * size;
+        while (p < end) {
+            const char* eol = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+            f.put_line(p, std::size_t(eol - p));
+            p = eol + 1;
+        }
+    }
+    for (; r0 < rows; ++r0) {
+        const Out row = Out::reals(row_of(ctx, r0), n);
+        format_fixed(layout, &row, &row + 1,
+                     [&f](const char* text, std::size_t k) { f.put_line(text, k); });
+    }
 }
 
 void write_free(TextOut& f, std::initializer_list<Out> items) {

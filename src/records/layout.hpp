@@ -165,6 +165,21 @@ void read_fixed(TextIn& f, const Layout& layout, const char* record,
                 std::initializer_list<In> vars);
 // Writes the variables under the layout as one or more lines.
 void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> vars);
+// Writes `rows` records under the layout, record r holding the n reals at
+// row_of(ctx, r): the same lines as write_fixed(f, layout, {Out::reals(row_of(ctx, r),
+// n)}) for r = 0, 1, ..., formatted on up to `threads` threads and written in order.
+using RowOf = const double* (*)(const void* ctx, int r);
+void write_real_rows(TextOut& f, const Layout& layout, int rows, int n, int threads, RowOf row_of,
+                     const void* ctx);
+// The same with the rows given by a callable: row_of(r) is the first real of record r.
+template <class F>
+void write_real_rows(TextOut& f, const Layout& layout, int rows, int n, int threads,
+                     const F& row_of) {
+    write_real_rows(
+        f, layout, rows, n, threads,
+        [](const void* c, int r) -> const double* { return (*static_cast<const F*>(c))(r); },
+        &row_of);
+}
 // Reads one free-form record (one or more lines) into the variables.
 void read_free(TextIn& f, const char* record, std::initializer_list<In> vars);
 // Writes one free-form line: a blank, then text verbatim and integers in 12 columns.

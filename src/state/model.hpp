@@ -241,6 +241,10 @@ struct Flow {
     int NITER;                             //!< iteration counter of the current solution
     double SDT;                            //!< S/TIM(N)
     PrimaryReal SIPUE, SIPUN, SIPV, SIPDH; //!< work arrays of the factorisation
+    // The coupling coefficients of the five-point equations, TMRX(i,j,1)/XDEL and
+    // TMRX(i,j,2)/YDEL, formed once per solution instead of at every node of
+    // every iteration.
+    PrimaryReal SIPCX, SIPCY;
 };
 
 // Velocity pass and move control of the current time step.

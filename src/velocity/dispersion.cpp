@@ -7,8 +7,10 @@
 // cell faces, times the effective thickness and divided by the grid factor.
 #include "records/layout.hpp"
 #include "records/stop.hpp"
+#include "state/parallel.hpp"
 #include "velocity/velocity_internal.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -96,11 +98,13 @@ void dispersion_coefficients(Model& m) {
     const double DLTRAT = m.par.DLTRAT;
     const double XDEL = g.XDEL, YDEL = g.YDEL;
     const int IX1 = g.IX1, IY1 = g.IY1, IX2 = g.IX2, IY2 = g.IY2;
+    const int I1 = std::max(2, IX1), J1 = std::max(2, IY1);
 
-    for (int i = 2; i <= IX2; ++i) {
-        if (i < IX1) continue;
-        for (int j = 2; j <= IY2; ++j) {
-            if (j < IY1) continue;
+    // every face on its own
+    const int threads = threads_for_cells(long(g.NMX) * g.NMY);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+    for (int j = J1; j <= IY2; ++j) {
+        for (int i = I1; i <= IX2; ++i) {
             if (pg.THCK(i, j) == 0) continue;
             const int is = i - IX1 + 1, js = j - IY1 + 1;
             const double qx = pg.QFX(i, j);
@@ -139,10 +143,8 @@ void dispersion_coefficients(Model& m) {
     // subgrid reaching the last column or row of the grid the corners beyond it are
     // outside the aquifer
     const auto B = [&m](int i, int j) { return thck_at(m, i, j); };
-    for (int i = 2; i <= IX2; ++i) {
-        if (i < IX1) continue;
-        for (int j = 2; j <= IY2; ++j) {
-            if (j < IY1) continue;
+    for (int j = J1; j <= IY2; ++j) {
+        for (int i = I1; i <= IX2; ++i) {
             const int is = i - IX1 + 1, js = j - IY1 + 1;
             if (B(i, j - 1) == 0 || B(i + 1, j - 1) == 0 || B(i, j + 1) == 0 ||
                 B(i + 1, j + 1) == 0)
@@ -204,8 +206,8 @@ void stability_and_dispersion(Model& m, int KPSEL) {
         // inverse of the largest sum of face coefficients per unit effective volume
         // (longer for a retarded solute)
         double DMAX = 0;
-        for (int is = 1; is <= g.NMX; ++is) {
-            for (int js = 1; js <= g.NMY; ++js) {
+        for (int js = 1; js <= g.NMY; ++js) {
+            for (int is = 1; is <= g.NMX; ++is) {
                 const int i = g.IX1 + is - 1, j = g.IY1 + js - 1;
                 const double b = m.pg.THCK(i, j);
                 if (!(b > 0)) continue;
@@ -255,10 +257,11 @@ void print_dispersion_coefficients(Model& m) {
     write_fixed(out, fmt_coefficients_title, {});
     const Layout* const titles[4] = {&fmt_xx_title, &fmt_yy_title, &fmt_xy_title, &fmt_yx_title};
     const SubgridReal* const maps[4] = {&v.DXX, &v.DYY, &v.DXY, &v.DYX};
+    const int threads = threads_for(long(NMX) * NMY);
     for (int k = 0; k < 4; ++k) {
         write_fixed(out, *titles[k], {});
-        for (int js = 1; js <= NMY; ++js)
-            write_fixed(out, fmt_coefficient_row, {Out::reals(&(*maps[k])(1, js), NMX)});
+        write_real_rows(out, fmt_coefficient_row, NMY, NMX, threads,
+                        [&](int r) { return &(*maps[k])(1, r + 1); });
     }
 }
 

@@ -8,8 +8,10 @@
 #include "velocity/velocity.hpp"
 
 #include "records/layout.hpp"
+#include "state/parallel.hpp"
 #include "velocity/velocity_internal.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -52,43 +54,50 @@ void velocity_pass(Model& m, int KPSEL) {
     auto& v = m.vel;
     const int NX = g.NX, NY = g.NY;
 
-    v.VXMAX = 1.0E-10;
-    v.IXVX = v.IYVX = 0;
-    v.VYMAX = 1.0E-10;
-    v.IXVY = v.IYVY = 0;
-    v.TMV = m.time.TIM(m.run.N) * 100000;
-    v.IXTMV = v.IYTMV = 0;
-
-    for (int i = 1; i <= NX; ++i) {
-        for (int j = 1; j <= NY; ++j) {
+    // Darcy flow per unit width at the active nodes; no water crosses the edge of
+    // the grid. An inactive node keeps the face flows it had.
+    const int threads = threads_for(long(NX) * NY);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+    for (int j = 1; j <= NY; ++j) {
+        for (int i = 1; i <= NX; ++i) {
             if (i <= g.NMX && j <= g.NMY) {
                 v.DXX(i, j) = 0;
                 v.DYY(i, j) = 0;
                 v.DXY(i, j) = 0;
                 v.DYX(i, j) = 0;
             }
-            const double b = pg.THCK(i, j);
-            if (b == 0) continue;
-
-            // inflow per unit area: injection, leakage into the aquifer and
-            // recharge, each only when it enters the cell
-            const double QA = pg.REC(i, j) / g.AREA;
-            const double QL = (pg.HEAD(i, j) - pg.WT(i, j)) * pg.LEAK(i, j);
-            double SNK = 0;
-            if (QA < 0) SNK = QA;
-            if (QL < 0) SNK = SNK + QL;
-            if (pg.RECH(i, j) < 0) SNK = SNK + pg.RECH(i, j);
-
-            // Darcy flow per unit width; no water crosses the edge of the grid
+            if (pg.THCK(i, j) == 0) continue;
             pg.QFX(i, j) = i < NX ? (pg.HEAD(i, j) - pg.HEAD(i + 1, j)) * pg.TMRX(i, j, 1) : 0.0;
             pg.QFY(i, j) = j < NY ? (pg.HEAD(i, j) - pg.HEAD(i, j + 1)) * pg.TMRX(i, j, 2) : 0.0;
+        }
+    }
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+    for (int j = 1; j <= NY; ++j) {
+        for (int i = 1; i <= NX; ++i) {
+            const double b = pg.THCK(i, j);
+            if (b == 0) continue;
             const double qwest = i > 1 ? pg.QFX(i - 1, j) : 0.0;
             const double qnorth = j > 1 ? pg.QFY(i, j - 1) : 0.0;
             pg.VX(i, j) = (pg.QFX(i, j) + qwest) * 0.5 / b;
             pg.VY(i, j) = (pg.QFY(i, j) + qnorth) * 0.5 / b;
+        }
+    }
 
-            // the limits only matter where particles travel: the subgrid and its rim
-            if (i < g.IX1 - 1 || i > g.IX2 + 1 || j < g.IY1 - 1 || j > g.IY2 + 1) continue;
+    // The limits only matter where particles travel: the subgrid and its rim. Of
+    // equal values the node of the smallest column, then the smallest row, is kept.
+    v.VXMAX = 1.0E-10;
+    v.IXVX = v.IYVX = 0;
+    v.VYMAX = 1.0E-10;
+    v.IXVY = v.IYVY = 0;
+    v.TMV = m.time.TIM(m.run.N) * 100000;
+    v.IXTMV = v.IYTMV = 0;
+    const auto larger = [](double c, double best, int i, int ibest) {
+        return c > best || (c == best && i < ibest);
+    };
+    for (int j = std::max(1, g.IY1 - 1); j <= std::min(NY, g.IY2 + 1); ++j) {
+        for (int i = std::max(1, g.IX1 - 1); i <= std::min(NX, g.IX2 + 1); ++i) {
+            const double b = pg.THCK(i, j);
+            if (b == 0) continue;
 
             // a face velocity takes the smaller non-zero effective volume of its two nodes
             const double bx = i < NX ? pg.THCK(i + 1, j) : 0.0;
@@ -97,20 +106,29 @@ void velocity_pass(Model& m, int KPSEL) {
                 (bx != 0 && bx < b) ? std::fabs(pg.QFX(i, j)) / bx : std::fabs(pg.QFX(i, j)) / b;
             const double CY =
                 (by != 0 && by < b) ? std::fabs(pg.QFY(i, j)) / by : std::fabs(pg.QFY(i, j)) / b;
-            if (CX > v.VXMAX) {
+            if (larger(CX, v.VXMAX, i, v.IXVX)) {
                 v.VXMAX = CX;
                 v.IXVX = i;
                 v.IYVX = j;
             }
-            if (CY > v.VYMAX) {
+            if (larger(CY, v.VYMAX, i, v.IXVY)) {
                 v.VYMAX = CY;
                 v.IXVY = i;
                 v.IYVY = j;
             }
-            // time in which the entering water alone would replace the pore water
+
+            // time in which the entering water alone would replace the pore water:
+            // inflow per unit area of injection, leakage into the aquifer and
+            // recharge, each only when it enters the cell
+            const double QA = pg.REC(i, j) / g.AREA;
+            const double QL = (pg.HEAD(i, j) - pg.WT(i, j)) * pg.LEAK(i, j);
+            double SNK = 0;
+            if (QA < 0) SNK = QA;
+            if (QL < 0) SNK = SNK + QL;
+            if (pg.RECH(i, j) < 0) SNK = SNK + pg.RECH(i, j);
             if (SNK < 0) {
                 const double t = b / std::fabs(SNK);
-                if (t < v.TMV) {
+                if (larger(v.TMV, t, i, v.IXTMV)) {
                     v.TMV = t;
                     v.IXTMV = i;
                     v.IYTMV = j;
@@ -153,14 +171,15 @@ void print_velocities(Model& m) {
     auto& pg = m.pg;
     auto& out = m.io.listing;
     const int NX = m.grid.NX, NY = m.grid.NY;
+    const int threads = threads_for(long(NX) * NY);
     write_fixed(out, fmt_vx_title, {});
     write_fixed(out, fmt_at_nodes, {});
-    for (int j = 1; j <= NY; ++j)
-        write_fixed(out, fmt_velocity_row, {Out::reals(&pg.VX(1, j), NX)});
+    write_real_rows(out, fmt_velocity_row, NY, NX, threads,
+                    [&](int r) { return &pg.VX(1, r + 1); });
     write_fixed(out, fmt_vy_title, {});
     write_fixed(out, fmt_at_nodes, {});
-    for (int j = 1; j <= NY; ++j)
-        write_fixed(out, fmt_velocity_row, {Out::reals(&pg.VY(1, j), NX)});
+    write_real_rows(out, fmt_velocity_row, NY, NX, threads,
+                    [&](int r) { return &pg.VY(1, r + 1); });
 }
 
 void write_velocity_file(Model& m) {
@@ -173,10 +192,9 @@ void write_velocity_file(Model& m) {
     write_fixed(io.vel, fmt_file_header,
                 {g.NX, g.NY, g.XDEL, g.YDEL, file_header_filler, file_header_filler});
     // each row of x velocities is followed by the same row of y velocities
-    for (int j = 1; j <= g.NY; ++j) {
-        write_fixed(io.vel, fmt_file_row, {Out::reals(&pg.VX(1, j), g.NX)});
-        write_fixed(io.vel, fmt_file_row, {Out::reals(&pg.VY(1, j), g.NX)});
-    }
+    write_real_rows(
+        io.vel, fmt_file_row, 2 * g.NY, g.NX, threads_for(2L * g.NX * g.NY),
+        [&](int r) { return r % 2 == 0 ? &pg.VX(1, r / 2 + 1) : &pg.VY(1, r / 2 + 1); });
 }
 
 void VELDSP(Model& m, int KPSEL) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace tarnix {
 namespace {
@@ -152,6 +153,33 @@ TEST(LayoutOutput, WalkingRepeatsGroupsAndRestarts) {
     EXPECT_EQ(format_lines(Layout("(A6 '|' A2)"), {"abc", "xyz"}), "   abc|xy\n");
     char title[17] = "TITLE ONE   TWO ";
     EXPECT_EQ(format_lines(Layout("('0' 2A8)"), {Out::text(title, 2, 8)}), "0TITLE ONE   TWO \n");
+}
+
+// Records formatted on several threads give the lines of one write_fixed per
+// record, in order, also when they fill the formatting scratch more than once.
+TEST(LayoutOutput, RowsOnThreadsAsOneByOne) {
+    const int n = 3000, rows = 40; // 1.45 MB of lines under (10E12.4)
+    std::vector<double> v(std::size_t(n) * rows);
+    for (std::size_t k = 0; k < v.size(); ++k)
+        v[k] = std::ldexp(double(k % 977) - 400.5, int(k % 61) - 30);
+    v[5] = std::numeric_limits<double>::quiet_NaN();
+    v[n + 7] = -std::numeric_limits<double>::infinity();
+    v[2 * n + 1] = 1e300;
+    for (const char* text :
+         {"(10E12.4)", "(' ' 1P 10E12.3)", "(8F10.7)", "(' x' 2E10.3 / 3G10.3)"}) {
+        const Layout layout(text);
+        std::string one, threaded;
+        TextOut a;
+        a.capture(&one, "one");
+        for (int r = 0; r < rows; ++r)
+            write_fixed(a, layout, {Out::reals(&v[std::size_t(r) * n], n)});
+        a.flush();
+        TextOut b;
+        b.capture(&threaded, "threaded");
+        write_real_rows(b, layout, rows, n, 4, [&](int r) { return &v[std::size_t(r) * n]; });
+        b.flush();
+        EXPECT_EQ(threaded, one) << text;
+    }
 }
 
 TEST(LayoutOutput, FreeFormLine) {

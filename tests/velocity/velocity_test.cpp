@@ -210,6 +210,28 @@ TEST(VelocityPass, InjectionTimeLimitIncludesTheRetardationProduct) {
     EXPECT_EQ(m.vel.IYTMV, 5);
 }
 
+TEST(VelocityPass, OfEqualLimitsTheFirstInColumnOrderIsKept) {
+    UniformFieldSpec s;
+    s.gx = 0;
+    Aquifer a(s);
+    Model& m = a.m();
+    auto& pg = m.pg;
+    // one lowered head in row 2 and one in row 4: four x faces and four y faces as
+    // fast as one another; the columns are searched first, then the rows
+    pg.HEAD(6, 2) = pg.HEAD(5, 2) - 1;
+    pg.HEAD(4, 4) = pg.HEAD(3, 4) - 1;
+    // two injection wells as fast as one another
+    pg.REC(5, 2) = -1;
+    pg.REC(3, 4) = -1;
+    velocity_pass(m, 1);
+    EXPECT_EQ(m.vel.IXVX, 3);
+    EXPECT_EQ(m.vel.IYVX, 4);
+    EXPECT_EQ(m.vel.IXVY, 4);
+    EXPECT_EQ(m.vel.IYVY, 3);
+    EXPECT_EQ(m.vel.IXTMV, 3);
+    EXPECT_EQ(m.vel.IYTMV, 4);
+}
+
 TEST(VelocityPass, LimitsAreSoughtOnlyInTheSubgridAndItsRim) {
     UniformFieldSpec s;
     s.NX = 10;
