@@ -208,7 +208,9 @@ struct Batch {
     auto& sw = m.sw;
     const int kp = s.kp;
     constexpr int NCELLS = Sweeps::NCELLS;
-    B.n = 0;
+    // in locals: the stores below could otherwise alias them for the compiler
+    const int IX1 = s.IX1, IY1 = s.IY1, NMX = s.NMX, NMY = s.NMY;
+    int nb = 0;
     for (int k = 0; k < n; ++k) {
         const int ip = b0 + k;
         double& py = pt.PART(2, ip, kp);
@@ -216,17 +218,17 @@ struct Batch {
         sw.moved[ip - 1] = 0;
         if (x == 0.0) continue; // empty slot
         const int IX = node_of(x);
-        const int ii = IX - s.IX1 + 1;
+        const int ii = IX - IX1 + 1;
         const bool resident = py < 0.0;
         // stored positive from now on (a select, not a jump: residence is no
         // pattern the processor could guess)
         const double y = resident ? -py : py;
         py = y;
         const int IY = node_of(y);
-        const int jj = IY - s.IY1 + 1;
+        const int jj = IY - IY1 + 1;
         // no water to move in; a particle cannot be found outside the subgrid,
         // but if it were it would have no cell to be counted in
-        if (ii < 1 || ii > s.NMX || jj < 1 || jj > s.NMY) continue;
+        if (ii < 1 || ii > NMX || jj < 1 || jj > NMY) continue;
         const int t = Sweeps::t_of(ii, jj);
         const double thck = sw.cell_thck[t];
         if (thck == 0.0) continue;
@@ -243,7 +245,7 @@ struct Batch {
             q = 4 * (NCELLS + t) + (DY > 0.0 ? 1 : 0);
         else if (numbers && dy0 && !dx0)
             q = 4 * (NCELLS + t) + 2 + (DX > 0.0 ? 1 : 0);
-        const int l = B.n++;
+        const int l = nb++;
         B.quad[l] = q;
         B.ip[l] = ip;
         B.nodex[l] = IX;
@@ -254,6 +256,7 @@ struct Batch {
         B.thck[l] = thck;
         B.fl[l] = MOVED | (resident ? RESIDENT : 0);
     }
+    B.n = nb;
 }
 
 // The seepage velocity at each particle of the batch.
@@ -283,20 +286,25 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
     auto& pt = m.pt;
     auto& sw = m.sw;
     const int kp = s.kp;
+    // in locals: the stores below could otherwise alias them for the compiler
+    const int IX1 = s.IX1, IY1 = s.IY1, NMX = s.NMX, NMY = s.NMY, NX = s.NX, NY = s.NY;
+    const double DXFAC = s.DXFAC, DYFAC = s.DYFAC, DECFUL = s.DECFUL;
+    const bool nonlinear = s.nonlinear, decays = s.decays, linear = s.linear;
+    const int nc = s.nc;
+    const int n = B.n;
     // what the thickness of node (i, j) is: positive, zero or neither
     const auto water_at = [&](int i, int j) {
-        return (i >= 1 && i <= s.NX && j >= 1 && j <= s.NY)
-                   ? sw.node_water[(i - 1) + (j - 1) * NXMAX]
-                   : WATER_NONE;
+        return (i >= 1 && i <= NX && j >= 1 && j <= NY) ? sw.node_water[(i - 1) + (j - 1) * NXMAX]
+                                                        : WATER_NONE;
     };
     int replacements = 0;
-    for (int l = 0; l < B.n; ++l) {
+    for (int l = 0; l < n; ++l) {
         const int ip = B.ip[l], c = B.cell[l], IX = B.nodex[l], IY = B.nodey[l];
         const double x = B.x[l], y = B.y[l];
         unsigned short f = B.fl[l];
-        Pair d = Pair{B.vx[l], B.vy[l]} * Pair{s.DXFAC, s.DYFAC};
+        Pair d = Pair{B.vx[l], B.vy[l]} * Pair{DXFAC, DYFAC};
         // nonlinear sorption retards by the cell's differential factor
-        if (s.nonlinear) d = d / Pair{s.RFD[c], s.RFD[c]};
+        if (nonlinear) d = d / Pair{s.RFD[c], s.RFD[c]};
         double xn = x + d[0], yn = y + d[1];
         int IXn = node_of(xn), IYn = node_of(yn);
         if (!(water_at(IXn, IYn) & WATER_POSITIVE)) {
@@ -311,17 +319,16 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
                 IYn = node_of(yn);
             }
         }
-        const int iin = IXn - s.IX1 + 1, jjn = IYn - s.IY1 + 1;
+        const int iin = IXn - IX1 + 1, jjn = IYn - IY1 + 1;
         // beyond an explicit subgrid; without one, only a particle that left the
         // grid itself (which the mirroring keeps from happening) has no cell
-        if (iin < 1 || iin > s.NMX || jjn < 1 || jjn > s.NMY) {
+        if (iin < 1 || iin > NMX || jjn < 1 || jjn > NMY) {
             f |= OUTSIDE;
         } else {
-            if (s.decays) {
+            if (decays) {
                 // decay over the move at the factor of the cell the particle started in
                 double* pc = &pt.PCONC(1, ip, kp);
-                for (int ic = 0; ic < s.nc; ++ic)
-                    pc[ic] = pc[ic] * (s.linear ? s.DECFUL : s.DECF[ic][c]);
+                for (int ic = 0; ic < nc; ++ic) pc[ic] = pc[ic] * (linear ? DECFUL : s.DECF[ic][c]);
             }
             sw.new_cell[ip - 1] = cell_index(iin, jjn);
             f |= COUNTED;
@@ -331,8 +338,8 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
             // what its departure calls for in the old cell and at the new one
             f |= LEFT_CELL;
             Departure dep{};
-            dep.ii = IX - s.IX1 + 1;
-            dep.jj = IY - s.IY1 + 1;
+            dep.ii = IX - IX1 + 1;
+            dep.jj = IY - IY1 + 1;
             dep.iin = iin;
             dep.jjn = jjn;
             dep.resident = (f & RESIDENT) != 0;
@@ -347,7 +354,7 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
         }
         if constexpr (shared) {
             const int new_owner = (f & COUNTED) ? s.owner[iin - 1] : me;
-            const int old_owner = s.owner[IX - s.IX1];
+            const int old_owner = s.owner[IX - IX1];
             sw.owners[ip - 1] = (unsigned short)(new_owner | (old_owner << 8));
             if (new_owner != me || (replacement_kind(f) != CellKind::Ordinary && old_owner != me))
                 sw.foreign[first - 1 + nforeign++] = ip;
