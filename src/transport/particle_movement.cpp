@@ -276,6 +276,87 @@ struct Batch {
     }
 }
 
+// Eight doubles, and eight ints, handled as one vector; each lane is rounded as a
+// scalar would be.
+typedef double Octet __attribute__((vector_size(64)));
+typedef int OctetInt __attribute__((vector_size(32)));
+typedef long long OctetIndex __attribute__((vector_size(64)));
+
+// The same velocities eight particles at a time, on a processor with eight-wide
+// vectors (chosen at run time): blend_corners on every lane, each lane's
+// operations in the same order. The corner rows of eight particles are read
+// whole and turned into eight vectors of one corner each.
+[[gnu::target("avx512f")]] void batch_velocities_wide(const Model& m, const SetMove& s, Batch& B) {
+    const auto& sw = m.sw;
+    constexpr int NCELLS = Sweeps::NCELLS;
+    // the lanes beyond the batch repeat its last particle
+    for (int l = B.n; l % 8 != 0; ++l) {
+        B.x[l] = B.x[l - 1];
+        B.y[l] = B.y[l - 1];
+        B.thck[l] = B.thck[l - 1];
+        B.quad[l] = B.quad[l - 1];
+    }
+    // rows to columns
+    const OctetIndex even{0, 8, 2, 10, 4, 12, 6, 14}, odd{1, 9, 3, 11, 5, 13, 7, 15};
+    const OctetIndex low2{0, 1, 8, 9, 4, 5, 12, 13}, high2{2, 3, 10, 11, 6, 7, 14, 15};
+    const OctetIndex low4{0, 1, 2, 3, 8, 9, 10, 11}, high4{4, 5, 6, 7, 12, 13, 14, 15};
+    for (int l0 = 0; l0 < B.n; l0 += 8) {
+        Octet R[8], A[8], C[8], T[8];
+        for (int i = 0; i < 8; ++i) {
+            const int q = B.quad[l0 + i];
+            const double* row = q < 0            ? sw.corners[0]
+                                : q < 4 * NCELLS ? sw.corners[q]
+                                                 : sw.line_corners[q - 4 * NCELLS];
+            __builtin_memcpy(&R[i], row, sizeof(Octet));
+        }
+        // T[k] holds corner k of every lane
+        for (int i = 0; i < 8; i += 2) {
+            A[i] = __builtin_shuffle(R[i], R[i + 1], even);
+            A[i + 1] = __builtin_shuffle(R[i], R[i + 1], odd);
+        }
+        for (int h = 0; h < 8; h += 4)
+            for (int j = 0; j < 2; ++j) {
+                C[h + j] = __builtin_shuffle(A[h + j], A[h + j + 2], low2);
+                C[h + j + 2] = __builtin_shuffle(A[h + j], A[h + j + 2], high2);
+            }
+        for (int k = 0; k < 4; ++k) {
+            T[k] = __builtin_shuffle(C[k], C[k + 4], low4);
+            T[k + 4] = __builtin_shuffle(C[k], C[k + 4], high4);
+        }
+        Octet x, y, thck;
+        __builtin_memcpy(&x, B.x + l0, sizeof x);
+        __builtin_memcpy(&y, B.y + l0, sizeof y);
+        __builtin_memcpy(&thck, B.thck + l0, sizeof thck);
+        const Octet I1 = __builtin_convertvector(__builtin_convertvector(x, OctetInt), Octet);
+        const Octet J1 = __builtin_convertvector(__builtin_convertvector(y, OctetInt), Octet);
+        const Octet ax = 2.0 * (x - I1), ay = 2.0 * (y - J1);
+        const Octet fx = ax - __builtin_convertvector(__builtin_convertvector(ax, OctetInt), Octet);
+        const Octet fy = ay - __builtin_convertvector(__builtin_convertvector(ay, OctetInt), Octet);
+        const Octet wy = y - J1, wx = x - I1;
+        const Octet QXP =
+            (1.0 - wy) * ((1.0 - fx) * T[0] + fx * T[1]) + wy * ((1.0 - fx) * T[2] + fx * T[3]);
+        const Octet QYP =
+            (1.0 - wx) * ((1.0 - fy) * T[4] + fy * T[6]) + wx * ((1.0 - fy) * T[5] + fy * T[7]);
+        const Octet vx = QXP / thck, vy = QYP / thck;
+        __builtin_memcpy(B.vx + l0, &vx, sizeof vx);
+        __builtin_memcpy(B.vy + l0, &vy, sizeof vy);
+    }
+    for (int l = 0; l < B.n; ++l)
+        if (B.quad[l] < 0 &&
+            !interpolate_velocity(m.pg, s.NX, s.NY, B.x[l], B.y[l], B.vx[l], B.vy[l]))
+            B.fl[l] |= NO_QUADRANT;
+}
+
+// The processor and the system have eight-wide vectors.
+const bool wide_vectors = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
+
+inline void velocities(const Model& m, const SetMove& s, Batch& B) {
+    if (wide_vectors)
+        batch_velocities_wide(m, s, B);
+    else
+        batch_velocities(m, s, B);
+}
+
 // The move of each particle of the batch: its new position (mirrored at the edge
 // of the aquifer), its decay at the factor of the cell it started in, the cell it
 // is to be counted in and what leaving its cell calls for; the particles that the
@@ -390,7 +471,7 @@ int advance_particles(Model& m, const SetMove& s, int me, int first, int last, i
     Batch B;
     for (int b0 = first; b0 <= last; b0 += Batch::size) {
         locate_batch(m, s, b0, std::min(Batch::size, last - b0 + 1), B);
-        batch_velocities(m, s, B);
+        velocities(m, s, B);
         replacements += move_batch<true>(m, s, B, me, first, nforeign, nevents);
     }
     return replacements;
@@ -472,7 +553,7 @@ int move_and_count(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
     Batch B;
     for (int b0 = 1; b0 <= NOLD; b0 += Batch::size) {
         locate_batch(m, s, b0, std::min(Batch::size, NOLD - b0 + 1), B);
-        batch_velocities(m, s, B);
+        velocities(m, s, B);
         move_batch<false>(m, s, B, 0, 1, nforeign, nevents);
         if (full_at != 0) continue;
         for (int l = 0; l < B.n; ++l) {
