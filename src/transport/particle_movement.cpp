@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <immintrin.h>
 
 namespace tarnix {
 
@@ -199,21 +200,21 @@ struct Batch {
     int n = 0;
     int ip[size], nodex[size], nodey[size], cell[size], quad[size];
     double x[size], y[size], thck[size], vx[size], vy[size];
-    unsigned short fl[size];
+    int fl[size];
 };
 
-// Where each of the particles b0 .. b0+n-1 is: the ones with water to move in
-// join the batch, with the corners of their quadrant formed for the step.
-[[gnu::always_inline]] inline void locate_batch(Model& m, const SetMove& s, int b0, int n,
-                                                Batch& B) {
+// Where each of the particles b0 + k0 .. b0 + n - 1 is: the ones with water to
+// move in join the batch, with the corners of their quadrant formed for the step.
+[[gnu::always_inline]] inline void locate_particles(Model& m, const SetMove& s, int b0, int k0,
+                                                    int n, Batch& B) {
     auto& pt = m.pt;
     auto& sw = m.sw;
     const int kp = s.kp;
     constexpr int NCELLS = Sweeps::NCELLS;
     // in locals: the stores below could otherwise alias them for the compiler
     const int IX1 = s.IX1, IY1 = s.IY1, NMX = s.NMX, NMY = s.NMY;
-    int nb = 0;
-    for (int k = 0; k < n; ++k) {
+    int nb = B.n;
+    for (int k = k0; k < n; ++k) {
         const int ip = b0 + k;
         double& py = pt.PART(2, ip, kp);
         const double x = pt.PART(1, ip, kp);
@@ -261,6 +262,111 @@ struct Batch {
     B.n = nb;
 }
 
+#define TARGET_WIDE gnu::target("avx512f,avx512vl")
+
+// node_of on every lane.
+[[TARGET_WIDE]] inline __m256i node_wide(__m512d c) {
+    const __m512d t = _mm512_add_pd(c, _mm512_set1_pd(0.5));
+    const __mmask8 ok = _mm512_cmp_pd_mask(t, _mm512_set1_pd(-1.0e6), _CMP_GT_OQ) &
+                        _mm512_cmp_pd_mask(t, _mm512_set1_pd(1.0e6), _CMP_LT_OQ);
+    return _mm512_mask_cvttpd_epi32(_mm256_set1_epi32(-1), ok, t);
+}
+
+// The lanes of `keep` stored one after another from `to` on (all eight written).
+[[TARGET_WIDE]] inline void pack(__mmask8 keep, int* to, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_maskz_compress_epi32(keep, v));
+}
+[[TARGET_WIDE]] inline void pack(__mmask8 keep, double* to, __m512d v) {
+    _mm512_storeu_pd(to, _mm512_maskz_compress_pd(keep, v));
+}
+
+// The same for the particles b0 .. b0 + n - 1 eight at a time, on a processor
+// with eight-wide vectors (chosen at run time), as far as whole groups of eight
+// go; returns where it stopped. Each lane does what locate_particles does for
+// one particle; the particles that join the batch are packed in their order.
+[[TARGET_WIDE]] int locate_wide(Model& m, const SetMove& s, int b0, int n, Batch& B) {
+    constexpr int NCELLS = Sweeps::NCELLS;
+    double* P = &m.pt.PART(1, 1, s.kp);
+    unsigned short* moved = m.sw.moved;
+    const double* cell_thck = m.sw.cell_thck;
+    const __m256i IX1 = _mm256_set1_epi32(s.IX1), IY1 = _mm256_set1_epi32(s.IY1);
+    const __m256i NMX = _mm256_set1_epi32(s.NMX), NMY = _mm256_set1_epi32(s.NMY);
+    const __m256i one = _mm256_set1_epi32(1), none = _mm256_set1_epi32(-1);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512i xs = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
+    const __m512i ys = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
+    const __m512i lo_pairs = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
+    const __m512i hi_pairs = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
+    int nb = B.n, k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const int ip = b0 + k;
+        double* xy = P + 2 * (ip - 1);
+        const __m512d p0 = _mm512_loadu_pd(xy), p1 = _mm512_loadu_pd(xy + 8);
+        const __m512d x = _mm512_permutex2var_pd(p0, xs, p1);
+        const __m512d py = _mm512_permutex2var_pd(p0, ys, p1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(moved + ip - 1), _mm_setzero_si128());
+        const __mmask8 filled = _mm512_cmp_pd_mask(x, zero, _CMP_NEQ_UQ);
+        const __m256i IX = node_wide(x);
+        const __m256i ii = _mm256_add_epi32(_mm256_sub_epi32(IX, IX1), one);
+        const __mmask8 resident = _mm512_cmp_pd_mask(py, zero, _CMP_LT_OQ);
+        // stored positive from now on, in every slot that is not empty
+        const __m512d y = _mm512_mask_sub_pd(py, resident, zero, py);
+        const __m512d pyn = _mm512_mask_mov_pd(py, filled, y);
+        _mm512_storeu_pd(xy, _mm512_permutex2var_pd(x, lo_pairs, pyn));
+        _mm512_storeu_pd(xy + 8, _mm512_permutex2var_pd(x, hi_pairs, pyn));
+        const __m256i IY = node_wide(y);
+        const __m256i jj = _mm256_add_epi32(_mm256_sub_epi32(IY, IY1), one);
+        const __mmask8 inside = filled & _mm256_cmpge_epi32_mask(ii, one) &
+                                _mm256_cmple_epi32_mask(ii, NMX) &
+                                _mm256_cmpge_epi32_mask(jj, one) & _mm256_cmple_epi32_mask(jj, NMY);
+        // Sweeps::t_of
+        const __m256i t = _mm256_add_epi32(
+            _mm256_sub_epi32(jj, one),
+            _mm256_mullo_epi32(_mm256_sub_epi32(ii, one), _mm256_set1_epi32(NMYMAX)));
+        const __m512d thck = _mm512_mask_i32gather_pd(zero, inside, t, cell_thck, 8);
+        const __mmask8 water = inside & _mm512_cmp_pd_mask(thck, zero, _CMP_NEQ_UQ);
+        if (water == 0) continue;
+        const __m512d DX = _mm512_sub_pd(x, _mm512_maskz_cvtepi32_pd(0xff, IX));
+        const __m512d DY = _mm512_sub_pd(y, _mm512_maskz_cvtepi32_pd(0xff, IY));
+        const __mmask8 numbers =
+            _mm512_cmp_pd_mask(DX, DX, _CMP_ORD_Q) & _mm512_cmp_pd_mask(DY, DY, _CMP_ORD_Q);
+        const __mmask8 dx0 = _mm512_cmp_pd_mask(DX, zero, _CMP_EQ_OQ);
+        const __mmask8 dy0 = _mm512_cmp_pd_mask(DY, zero, _CMP_EQ_OQ);
+        const __m256i gx = _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(DX, zero, _CMP_GT_OQ), one);
+        const __m256i gy = _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(DY, zero, _CMP_GT_OQ), one);
+        const __m256i t4 = _mm256_slli_epi32(t, 2);
+        const __m256i line = _mm256_add_epi32(t4, _mm256_set1_epi32(4 * NCELLS));
+        __m256i q = none;
+        q = _mm256_mask_mov_epi32(
+            q, numbers & ~dx0 & ~dy0,
+            _mm256_add_epi32(t4, _mm256_add_epi32(gx, _mm256_slli_epi32(gy, 1))));
+        q = _mm256_mask_mov_epi32(q, numbers & dx0 & ~dy0, _mm256_add_epi32(line, gy));
+        q = _mm256_mask_mov_epi32(
+            q, numbers & dy0 & ~dx0,
+            _mm256_add_epi32(line, _mm256_add_epi32(gx, _mm256_set1_epi32(2))));
+        const __m256i cell = _mm256_add_epi32(
+            _mm256_sub_epi32(ii, one),
+            _mm256_mullo_epi32(_mm256_sub_epi32(jj, one), _mm256_set1_epi32(NMXMAX)));
+        const __m256i fl =
+            _mm256_or_si256(_mm256_set1_epi32(MOVED),
+                            _mm256_maskz_mov_epi32(resident, _mm256_set1_epi32(RESIDENT)));
+        // packed in particle order at nb (nb <= k, so the eight lanes fit)
+        pack(water, B.quad + nb, q);
+        pack(water, B.ip + nb, _mm256_add_epi32(_mm256_set1_epi32(ip), lanes));
+        pack(water, B.nodex + nb, IX);
+        pack(water, B.nodey + nb, IY);
+        pack(water, B.cell + nb, cell);
+        pack(water, B.fl + nb, fl);
+        pack(water, B.x + nb, x);
+        pack(water, B.y + nb, y);
+        pack(water, B.thck + nb, thck);
+        nb += __builtin_popcount(water);
+    }
+    B.n = nb;
+    return k;
+}
+
 // The seepage velocity at each particle of the batch.
 [[gnu::always_inline]] inline void batch_velocities(const Model& m, const SetMove& s, Batch& B) {
     const auto& sw = m.sw;
@@ -286,7 +392,7 @@ typedef long long OctetIndex __attribute__((vector_size(64)));
 // vectors (chosen at run time): blend_corners on every lane, each lane's
 // operations in the same order. The corner rows of eight particles are read
 // whole and turned into eight vectors of one corner each.
-[[gnu::target("avx512f")]] void batch_velocities_wide(const Model& m, const SetMove& s, Batch& B) {
+[[TARGET_WIDE]] void batch_velocities_wide(const Model& m, const SetMove& s, Batch& B) {
     const auto& sw = m.sw;
     constexpr int NCELLS = Sweeps::NCELLS;
     // the lanes beyond the batch repeat its last particle
@@ -348,7 +454,14 @@ typedef long long OctetIndex __attribute__((vector_size(64)));
 }
 
 // The processor and the system have eight-wide vectors.
-const bool wide_vectors = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
+const bool wide_vectors =
+    (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"));
+
+inline void locate_batch(Model& m, const SetMove& s, int b0, int n, Batch& B) {
+    B.n = 0;
+    const int k = wide_vectors ? locate_wide(m, s, b0, n, B) : 0;
+    locate_particles(m, s, b0, k, n, B);
+}
 
 inline void velocities(const Model& m, const SetMove& s, Batch& B) {
     if (wide_vectors)
