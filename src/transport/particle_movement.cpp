@@ -59,9 +59,10 @@ void prepare_cell_tables(Model& m) {
             sw.node_water[(i - 1) + (j - 1) * NXMAX] =
                 (thck > 0.0 ? WATER_POSITIVE : 0) | (thck == 0.0 ? WATER_NONE : 0);
         }
+    // column by column, in the order of the corner tables
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-    for (int jj = 1; jj <= NMY; ++jj) {
-        for (int ii = 1; ii <= NMX; ++ii) {
+    for (int ii = 1; ii <= NMX; ++ii) {
+        for (int jj = 1; jj <= NMY; ++jj) {
             const int c = (ii - 1) + (jj - 1) * NMXMAX;
             const int t = Sweeps::t_of(ii, jj);
             const int IX = g.IX1 + ii - 1, IY = g.IY1 + jj - 1;
