@@ -51,7 +51,8 @@ void prepare_cell_tables(Model& m) {
     const auto& pg = m.pg;
     const auto& g = m.grid;
     const int NMX = std::min(g.NMX, NMXMAX), NMY = std::min(g.NMY, NMYMAX);
-    // cells are independent of one another
+    // cells are independent of one another; they are formed column by column,
+    // in the order of the corner tables
     [[maybe_unused]] const int threads = threads_for_cells(NMX * NMY);
     for (int j = 1; j <= std::min(g.NY, NYMAX); ++j)
         for (int i = 1; i <= std::min(g.NX, NXMAX); ++i) {
@@ -59,7 +60,6 @@ void prepare_cell_tables(Model& m) {
             sw.node_water[(i - 1) + (j - 1) * NXMAX] =
                 (thck > 0.0 ? WATER_POSITIVE : 0) | (thck == 0.0 ? WATER_NONE : 0);
         }
-    // column by column, in the order of the corner tables
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
     for (int ii = 1; ii <= NMX; ++ii) {
         for (int jj = 1; jj <= NMY; ++jj) {
@@ -202,7 +202,21 @@ struct Batch {
     int ip[size], nodex[size], nodey[size], cell[size], quad[size];
     double x[size], y[size], thck[size], vx[size], vy[size];
     int fl[size];
+    // where the move takes it before any mirroring: position and node
+    double xn[size], yn[size];
+    int nodexn[size], nodeyn[size];
 };
+
+// Where the move takes particle l of the batch, before any mirroring.
+inline void displace(const SetMove& s, Batch& B, int l) {
+    Pair d = Pair{B.vx[l], B.vy[l]} * Pair{s.DXFAC, s.DYFAC};
+    // nonlinear sorption retards by the cell's differential factor
+    if (s.nonlinear) d = d / Pair{s.RFD[B.cell[l]], s.RFD[B.cell[l]]};
+    B.xn[l] = B.x[l] + d[0];
+    B.yn[l] = B.y[l] + d[1];
+    B.nodexn[l] = node_of(B.xn[l]);
+    B.nodeyn[l] = node_of(B.yn[l]);
+}
 
 // Where each of the particles b0 + k0 .. b0 + n - 1 is: the ones with water to
 // move in join the batch, with the corners of their quadrant formed for the step.
@@ -368,7 +382,7 @@ struct Batch {
     return k;
 }
 
-// The seepage velocity at each particle of the batch.
+// The seepage velocity at each particle of the batch, and where it takes it.
 [[gnu::always_inline]] inline void batch_velocities(const Model& m, const SetMove& s, Batch& B) {
     const auto& sw = m.sw;
     constexpr int NCELLS = Sweeps::NCELLS;
@@ -380,6 +394,7 @@ struct Batch {
         } else if (!interpolate_velocity(m.pg, s.NX, s.NY, B.x[l], B.y[l], B.vx[l], B.vy[l])) {
             B.fl[l] |= NO_QUADRANT;
         }
+        displace(s, B, l);
     }
 }
 
@@ -447,11 +462,28 @@ typedef long long OctetIndex __attribute__((vector_size(64)));
         const Octet vx = QXP / thck, vy = QYP / thck;
         __builtin_memcpy(B.vx + l0, &vx, sizeof vx);
         __builtin_memcpy(B.vy + l0, &vy, sizeof vy);
+        // where the move takes each lane (displace)
+        Octet dx = vx * s.DXFAC, dy = vy * s.DYFAC;
+        if (s.nonlinear) {
+            const __mmask8 lanes = B.n - l0 >= 8 ? 0xff : (1 << (B.n - l0)) - 1;
+            const __m256i cell = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(B.cell + l0));
+            const Octet rfd =
+                Octet(_mm512_mask_i32gather_pd(_mm512_set1_pd(1.0), lanes, cell, s.RFD, 8));
+            dx = dx / rfd;
+            dy = dy / rfd;
+        }
+        const Octet xn = x + dx, yn = y + dy;
+        __builtin_memcpy(B.xn + l0, &xn, sizeof xn);
+        __builtin_memcpy(B.yn + l0, &yn, sizeof yn);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(B.nodexn + l0), node_wide(__m512d(xn)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(B.nodeyn + l0), node_wide(__m512d(yn)));
     }
-    for (int l = 0; l < B.n; ++l)
-        if (B.quad[l] < 0 &&
-            !interpolate_velocity(m.pg, s.NX, s.NY, B.x[l], B.y[l], B.vx[l], B.vy[l]))
+    for (int l = 0; l < B.n; ++l) {
+        if (B.quad[l] >= 0) continue;
+        if (!interpolate_velocity(m.pg, s.NX, s.NY, B.x[l], B.y[l], B.vx[l], B.vy[l]))
             B.fl[l] |= NO_QUADRANT;
+        displace(s, B, l);
+    }
 }
 
 // The processor and the system have eight-wide vectors.
@@ -485,8 +517,8 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
     const int kp = s.kp;
     // in locals: the stores below could otherwise alias them for the compiler
     const int IX1 = s.IX1, IY1 = s.IY1, NMX = s.NMX, NMY = s.NMY, NX = s.NX, NY = s.NY;
-    const double DXFAC = s.DXFAC, DYFAC = s.DYFAC, DECFUL = s.DECFUL;
-    const bool nonlinear = s.nonlinear, decays = s.decays, linear = s.linear;
+    const double DECFUL = s.DECFUL;
+    const bool decays = s.decays, linear = s.linear;
     const int nc = s.nc;
     const int n = B.n;
     // what the thickness of node (i, j) is: positive, zero or neither
@@ -497,13 +529,9 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
     int replacements = 0;
     for (int l = 0; l < n; ++l) {
         const int ip = B.ip[l], c = B.cell[l], IX = B.nodex[l], IY = B.nodey[l];
-        const double x = B.x[l], y = B.y[l];
         unsigned short f = B.fl[l];
-        Pair d = Pair{B.vx[l], B.vy[l]} * Pair{DXFAC, DYFAC};
-        // nonlinear sorption retards by the cell's differential factor
-        if (nonlinear) d = d / Pair{s.RFD[c], s.RFD[c]};
-        double xn = x + d[0], yn = y + d[1];
-        int IXn = node_of(xn), IYn = node_of(yn);
+        double xn = B.xn[l], yn = B.yn[l];
+        int IXn = B.nodexn[l], IYn = B.nodeyn[l];
         if (!(water_at(IXn, IYn) & WATER_POSITIVE)) {
             // no-flow edge of the aquifer: mirror x when the move in x alone
             // leaves it, then y when the cell reached is still outside
