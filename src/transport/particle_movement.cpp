@@ -486,9 +486,10 @@ typedef long long OctetIndex __attribute__((vector_size(64)));
     }
 }
 
-// The processor and the system have eight-wide vectors.
-const bool wide_vectors =
+// The processor and the system have eight-wide vectors; and they are used.
+const bool wide_available =
     (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"));
+bool wide_vectors = wide_available;
 
 inline void locate_batch(Model& m, const SetMove& s, int b0, int n, Batch& B) {
     B.n = 0;
@@ -847,6 +848,14 @@ void compact_table(Model& m, int kp, int NOLD) {
 }
 
 } // namespace
+
+bool wide_stages_available() {
+    return wide_available;
+}
+
+void set_wide_stages(bool on) {
+    wide_vectors = on && wide_available;
+}
 
 void move_set(Model& m, int kp) {
     // reads and writes the set's particle table and counts; regenerates the set
