@@ -47,6 +47,11 @@ enum class OnLine { None, Column, Row };
 void quadrant_corners(const PrimaryGrid& pg, int NX, int NY, int IX, int IY, int sx, int sy,
                       OnLine line, double T[8]);
 
+// The same for the four quadrants of node (IX, IY), off the node's lines (off, by
+// quadrant as in Sweeps::corners) and on them (on, as in Sweeps::line_corners).
+void cell_corners(const PrimaryGrid& pg, int NX, int NY, int IX, int IY, double off[4][8],
+                  double on[4][8]);
+
 // Two doubles handled as one vector; each lane is rounded as a scalar would be.
 typedef double Pair __attribute__((vector_size(16)));
 

@@ -70,16 +70,7 @@ void prepare_cell_tables(Model& m) {
             sw.cell_thck[t] = thck;
             sw.cell_kind[c] = in_grid(m, IX, IY) ? cell_kind_of(m, IX, IY, ii, jj) : 0;
             if (thck == 0.0) continue;
-            for (int q = 0; q < 4; ++q)
-                quadrant_corners(pg, g.NX, g.NY, IX, IY, (q & 1) ? 1 : -1, (q & 2) ? 1 : -1,
-                                 OnLine::None, sw.corners[4 * t + q]);
-            // on the node's lines a zero offset counts as positive
-            quadrant_corners(pg, g.NX, g.NY, IX, IY, 1, -1, OnLine::Column, sw.line_corners[4 * t]);
-            quadrant_corners(pg, g.NX, g.NY, IX, IY, 1, 1, OnLine::Column,
-                             sw.line_corners[4 * t + 1]);
-            quadrant_corners(pg, g.NX, g.NY, IX, IY, -1, 1, OnLine::Row,
-                             sw.line_corners[4 * t + 2]);
-            quadrant_corners(pg, g.NX, g.NY, IX, IY, 1, 1, OnLine::Row, sw.line_corners[4 * t + 3]);
+            cell_corners(pg, g.NX, g.NY, IX, IY, &sw.corners[4 * t], &sw.line_corners[4 * t]);
         }
     }
 }
