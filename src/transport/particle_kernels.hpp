@@ -47,6 +47,11 @@ enum class OnLine { None, Column, Row };
 void quadrant_corners(const PrimaryGrid& pg, int NX, int NY, int IX, int IY, int sx, int sy,
                       OnLine line, double T[8]);
 
+// The same for the four quadrants of node (IX, IY), off the node's lines (off, by
+// quadrant as in Sweeps::corners) and on them (on, as in Sweeps::line_corners).
+void cell_corners(const PrimaryGrid& pg, int NX, int NY, int IX, int IY, double off[4][8],
+                  double on[4][8]);
+
 // Two doubles handled as one vector; each lane is rounded as a scalar would be.
 typedef double Pair __attribute__((vector_size(16)));
 
@@ -77,6 +82,12 @@ inline void blend_corners(double x, double y, const double T[8], double thck, do
 // velocity, when the particle's offsets from its node are not numbers.
 bool interpolate_velocity(const PrimaryGrid& pg, int NX, int NY, double x, double y, double& VXP,
                           double& VYP);
+
+// Whether the first stages of a move take eight particles at a time: available
+// where the processor and the system have eight-wide vectors, and then on unless
+// switched off (a check compares both ways; the files are the same).
+bool wide_stages_available();
+void set_wide_stages(bool on);
 
 // State of one set's pass over its particles during a move.
 struct SetPass {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <immintrin.h>
 
 namespace tarnix {
 
@@ -50,7 +51,8 @@ void prepare_cell_tables(Model& m) {
     const auto& pg = m.pg;
     const auto& g = m.grid;
     const int NMX = std::min(g.NMX, NMXMAX), NMY = std::min(g.NMY, NMYMAX);
-    // cells are independent of one another
+    // cells are independent of one another; they are formed column by column,
+    // in the order of the corner tables
     [[maybe_unused]] const int threads = threads_for_cells(NMX * NMY);
     for (int j = 1; j <= std::min(g.NY, NYMAX); ++j)
         for (int i = 1; i <= std::min(g.NX, NXMAX); ++i) {
@@ -59,8 +61,8 @@ void prepare_cell_tables(Model& m) {
                 (thck > 0.0 ? WATER_POSITIVE : 0) | (thck == 0.0 ? WATER_NONE : 0);
         }
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-    for (int jj = 1; jj <= NMY; ++jj) {
-        for (int ii = 1; ii <= NMX; ++ii) {
+    for (int ii = 1; ii <= NMX; ++ii) {
+        for (int jj = 1; jj <= NMY; ++jj) {
             const int c = (ii - 1) + (jj - 1) * NMXMAX;
             const int t = Sweeps::t_of(ii, jj);
             const int IX = g.IX1 + ii - 1, IY = g.IY1 + jj - 1;
@@ -68,16 +70,7 @@ void prepare_cell_tables(Model& m) {
             sw.cell_thck[t] = thck;
             sw.cell_kind[c] = in_grid(m, IX, IY) ? cell_kind_of(m, IX, IY, ii, jj) : 0;
             if (thck == 0.0) continue;
-            for (int q = 0; q < 4; ++q)
-                quadrant_corners(pg, g.NX, g.NY, IX, IY, (q & 1) ? 1 : -1, (q & 2) ? 1 : -1,
-                                 OnLine::None, sw.corners[4 * t + q]);
-            // on the node's lines a zero offset counts as positive
-            quadrant_corners(pg, g.NX, g.NY, IX, IY, 1, -1, OnLine::Column, sw.line_corners[4 * t]);
-            quadrant_corners(pg, g.NX, g.NY, IX, IY, 1, 1, OnLine::Column,
-                             sw.line_corners[4 * t + 1]);
-            quadrant_corners(pg, g.NX, g.NY, IX, IY, -1, 1, OnLine::Row,
-                             sw.line_corners[4 * t + 2]);
-            quadrant_corners(pg, g.NX, g.NY, IX, IY, 1, 1, OnLine::Row, sw.line_corners[4 * t + 3]);
+            cell_corners(pg, g.NX, g.NY, IX, IY, &sw.corners[4 * t], &sw.line_corners[4 * t]);
         }
     }
 }
@@ -144,6 +137,8 @@ struct SetMove {
 // block in turn (whose particles it then finds in its own cache when it counts
 // them), and then those that the other threads have not yet taken; a thread on a
 // core slower than the others (the machine's other work) then holds them up less.
+// With 32 pieces a block the threads end the phase within a piece of a few tens
+// of microseconds of one another (with 8 they waited about three times longer).
 constexpr int MAX_PASS_THREADS = 255;
 constexpr int MAX_PIECES = 512;
 struct PassBlocks {
@@ -197,36 +192,52 @@ struct Batch {
     int n = 0;
     int ip[size], nodex[size], nodey[size], cell[size], quad[size];
     double x[size], y[size], thck[size], vx[size], vy[size];
-    unsigned short fl[size];
+    int fl[size];
+    // where the move takes it before any mirroring: position and node
+    double xn[size], yn[size];
+    int nodexn[size], nodeyn[size];
 };
 
-// Where each of the particles b0 .. b0+n-1 is: the ones with water to move in
-// join the batch, with the corners of their quadrant formed for the step.
-[[gnu::always_inline]] inline void locate_batch(Model& m, const SetMove& s, int b0, int n,
-                                                Batch& B) {
+// Where the move takes particle l of the batch, before any mirroring.
+inline void displace(const SetMove& s, Batch& B, int l) {
+    Pair d = Pair{B.vx[l], B.vy[l]} * Pair{s.DXFAC, s.DYFAC};
+    // nonlinear sorption retards by the cell's differential factor
+    if (s.nonlinear) d = d / Pair{s.RFD[B.cell[l]], s.RFD[B.cell[l]]};
+    B.xn[l] = B.x[l] + d[0];
+    B.yn[l] = B.y[l] + d[1];
+    B.nodexn[l] = node_of(B.xn[l]);
+    B.nodeyn[l] = node_of(B.yn[l]);
+}
+
+// Where each of the particles b0 + k0 .. b0 + n - 1 is: the ones with water to
+// move in join the batch, with the corners of their quadrant formed for the step.
+[[gnu::always_inline]] inline void locate_particles(Model& m, const SetMove& s, int b0, int k0,
+                                                    int n, Batch& B) {
     auto& pt = m.pt;
     auto& sw = m.sw;
     const int kp = s.kp;
     constexpr int NCELLS = Sweeps::NCELLS;
-    B.n = 0;
-    for (int k = 0; k < n; ++k) {
+    // in locals: the stores below could otherwise alias them for the compiler
+    const int IX1 = s.IX1, IY1 = s.IY1, NMX = s.NMX, NMY = s.NMY;
+    int nb = B.n;
+    for (int k = k0; k < n; ++k) {
         const int ip = b0 + k;
         double& py = pt.PART(2, ip, kp);
         const double x = pt.PART(1, ip, kp);
         sw.moved[ip - 1] = 0;
         if (x == 0.0) continue; // empty slot
         const int IX = node_of(x);
-        const int ii = IX - s.IX1 + 1;
+        const int ii = IX - IX1 + 1;
         const bool resident = py < 0.0;
         // stored positive from now on (a select, not a jump: residence is no
         // pattern the processor could guess)
         const double y = resident ? -py : py;
         py = y;
         const int IY = node_of(y);
-        const int jj = IY - s.IY1 + 1;
+        const int jj = IY - IY1 + 1;
         // no water to move in; a particle cannot be found outside the subgrid,
         // but if it were it would have no cell to be counted in
-        if (ii < 1 || ii > s.NMX || jj < 1 || jj > s.NMY) continue;
+        if (ii < 1 || ii > NMX || jj < 1 || jj > NMY) continue;
         const int t = Sweeps::t_of(ii, jj);
         const double thck = sw.cell_thck[t];
         if (thck == 0.0) continue;
@@ -243,7 +254,7 @@ struct Batch {
             q = 4 * (NCELLS + t) + (DY > 0.0 ? 1 : 0);
         else if (numbers && dy0 && !dx0)
             q = 4 * (NCELLS + t) + 2 + (DX > 0.0 ? 1 : 0);
-        const int l = B.n++;
+        const int l = nb++;
         B.quad[l] = q;
         B.ip[l] = ip;
         B.nodex[l] = IX;
@@ -254,9 +265,115 @@ struct Batch {
         B.thck[l] = thck;
         B.fl[l] = MOVED | (resident ? RESIDENT : 0);
     }
+    B.n = nb;
 }
 
-// The seepage velocity at each particle of the batch.
+#define TARGET_WIDE gnu::target("avx512f,avx512vl")
+
+// node_of on every lane.
+[[TARGET_WIDE]] inline __m256i node_wide(__m512d c) {
+    const __m512d t = _mm512_add_pd(c, _mm512_set1_pd(0.5));
+    const __mmask8 ok = _mm512_cmp_pd_mask(t, _mm512_set1_pd(-1.0e6), _CMP_GT_OQ) &
+                        _mm512_cmp_pd_mask(t, _mm512_set1_pd(1.0e6), _CMP_LT_OQ);
+    return _mm512_mask_cvttpd_epi32(_mm256_set1_epi32(-1), ok, t);
+}
+
+// The lanes of `keep` stored one after another from `to` on (all eight written).
+[[TARGET_WIDE]] inline void pack(__mmask8 keep, int* to, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_maskz_compress_epi32(keep, v));
+}
+[[TARGET_WIDE]] inline void pack(__mmask8 keep, double* to, __m512d v) {
+    _mm512_storeu_pd(to, _mm512_maskz_compress_pd(keep, v));
+}
+
+// The same for the particles b0 .. b0 + n - 1 eight at a time, on a processor
+// with eight-wide vectors (chosen at run time), as far as whole groups of eight
+// go; returns where it stopped. Each lane does what locate_particles does for
+// one particle; the particles that join the batch are packed in their order.
+[[TARGET_WIDE]] int locate_wide(Model& m, const SetMove& s, int b0, int n, Batch& B) {
+    constexpr int NCELLS = Sweeps::NCELLS;
+    double* P = &m.pt.PART(1, 1, s.kp);
+    unsigned short* moved = m.sw.moved;
+    const double* cell_thck = m.sw.cell_thck;
+    const __m256i IX1 = _mm256_set1_epi32(s.IX1), IY1 = _mm256_set1_epi32(s.IY1);
+    const __m256i NMX = _mm256_set1_epi32(s.NMX), NMY = _mm256_set1_epi32(s.NMY);
+    const __m256i one = _mm256_set1_epi32(1), none = _mm256_set1_epi32(-1);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512i xs = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
+    const __m512i ys = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
+    const __m512i lo_pairs = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
+    const __m512i hi_pairs = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
+    int nb = B.n, k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const int ip = b0 + k;
+        double* xy = P + 2 * (ip - 1);
+        const __m512d p0 = _mm512_loadu_pd(xy), p1 = _mm512_loadu_pd(xy + 8);
+        const __m512d x = _mm512_permutex2var_pd(p0, xs, p1);
+        const __m512d py = _mm512_permutex2var_pd(p0, ys, p1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(moved + ip - 1), _mm_setzero_si128());
+        const __mmask8 filled = _mm512_cmp_pd_mask(x, zero, _CMP_NEQ_UQ);
+        const __m256i IX = node_wide(x);
+        const __m256i ii = _mm256_add_epi32(_mm256_sub_epi32(IX, IX1), one);
+        const __mmask8 resident = _mm512_cmp_pd_mask(py, zero, _CMP_LT_OQ);
+        // stored positive from now on, in every slot that is not empty
+        const __m512d y = _mm512_mask_sub_pd(py, resident, zero, py);
+        const __m512d pyn = _mm512_mask_mov_pd(py, filled, y);
+        _mm512_storeu_pd(xy, _mm512_permutex2var_pd(x, lo_pairs, pyn));
+        _mm512_storeu_pd(xy + 8, _mm512_permutex2var_pd(x, hi_pairs, pyn));
+        const __m256i IY = node_wide(y);
+        const __m256i jj = _mm256_add_epi32(_mm256_sub_epi32(IY, IY1), one);
+        const __mmask8 inside = filled & _mm256_cmpge_epi32_mask(ii, one) &
+                                _mm256_cmple_epi32_mask(ii, NMX) &
+                                _mm256_cmpge_epi32_mask(jj, one) & _mm256_cmple_epi32_mask(jj, NMY);
+        // Sweeps::t_of
+        const __m256i t = _mm256_add_epi32(
+            _mm256_sub_epi32(jj, one),
+            _mm256_mullo_epi32(_mm256_sub_epi32(ii, one), _mm256_set1_epi32(NMYMAX)));
+        const __m512d thck = _mm512_mask_i32gather_pd(zero, inside, t, cell_thck, 8);
+        const __mmask8 water = inside & _mm512_cmp_pd_mask(thck, zero, _CMP_NEQ_UQ);
+        if (water == 0) continue;
+        const __m512d DX = _mm512_sub_pd(x, _mm512_maskz_cvtepi32_pd(0xff, IX));
+        const __m512d DY = _mm512_sub_pd(y, _mm512_maskz_cvtepi32_pd(0xff, IY));
+        const __mmask8 numbers =
+            _mm512_cmp_pd_mask(DX, DX, _CMP_ORD_Q) & _mm512_cmp_pd_mask(DY, DY, _CMP_ORD_Q);
+        const __mmask8 dx0 = _mm512_cmp_pd_mask(DX, zero, _CMP_EQ_OQ);
+        const __mmask8 dy0 = _mm512_cmp_pd_mask(DY, zero, _CMP_EQ_OQ);
+        const __m256i gx = _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(DX, zero, _CMP_GT_OQ), one);
+        const __m256i gy = _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(DY, zero, _CMP_GT_OQ), one);
+        const __m256i t4 = _mm256_slli_epi32(t, 2);
+        const __m256i line = _mm256_add_epi32(t4, _mm256_set1_epi32(4 * NCELLS));
+        __m256i q = none;
+        q = _mm256_mask_mov_epi32(
+            q, numbers & ~dx0 & ~dy0,
+            _mm256_add_epi32(t4, _mm256_add_epi32(gx, _mm256_slli_epi32(gy, 1))));
+        q = _mm256_mask_mov_epi32(q, numbers & dx0 & ~dy0, _mm256_add_epi32(line, gy));
+        q = _mm256_mask_mov_epi32(
+            q, numbers & dy0 & ~dx0,
+            _mm256_add_epi32(line, _mm256_add_epi32(gx, _mm256_set1_epi32(2))));
+        const __m256i cell = _mm256_add_epi32(
+            _mm256_sub_epi32(ii, one),
+            _mm256_mullo_epi32(_mm256_sub_epi32(jj, one), _mm256_set1_epi32(NMXMAX)));
+        const __m256i fl =
+            _mm256_or_si256(_mm256_set1_epi32(MOVED),
+                            _mm256_maskz_mov_epi32(resident, _mm256_set1_epi32(RESIDENT)));
+        // packed in particle order at nb (nb <= k, so the eight lanes fit)
+        pack(water, B.quad + nb, q);
+        pack(water, B.ip + nb, _mm256_add_epi32(_mm256_set1_epi32(ip), lanes));
+        pack(water, B.nodex + nb, IX);
+        pack(water, B.nodey + nb, IY);
+        pack(water, B.cell + nb, cell);
+        pack(water, B.fl + nb, fl);
+        pack(water, B.x + nb, x);
+        pack(water, B.y + nb, y);
+        pack(water, B.thck + nb, thck);
+        nb += __builtin_popcount(water);
+    }
+    B.n = nb;
+    return k;
+}
+
+// The seepage velocity at each particle of the batch, and where it takes it.
 [[gnu::always_inline]] inline void batch_velocities(const Model& m, const SetMove& s, Batch& B) {
     const auto& sw = m.sw;
     constexpr int NCELLS = Sweeps::NCELLS;
@@ -268,7 +385,114 @@ struct Batch {
         } else if (!interpolate_velocity(m.pg, s.NX, s.NY, B.x[l], B.y[l], B.vx[l], B.vy[l])) {
             B.fl[l] |= NO_QUADRANT;
         }
+        displace(s, B, l);
     }
+}
+
+// Eight doubles, and eight ints, handled as one vector; each lane is rounded as a
+// scalar would be.
+typedef double Octet __attribute__((vector_size(64)));
+typedef int OctetInt __attribute__((vector_size(32)));
+typedef long long OctetIndex __attribute__((vector_size(64)));
+
+// The same velocities eight particles at a time, on a processor with eight-wide
+// vectors (chosen at run time): blend_corners on every lane, each lane's
+// operations in the same order. The corner rows of eight particles are read
+// whole and turned into eight vectors of one corner each.
+[[TARGET_WIDE]] void batch_velocities_wide(const Model& m, const SetMove& s, Batch& B) {
+    const auto& sw = m.sw;
+    constexpr int NCELLS = Sweeps::NCELLS;
+    // the lanes beyond the batch repeat its last particle
+    for (int l = B.n; l % 8 != 0; ++l) {
+        B.x[l] = B.x[l - 1];
+        B.y[l] = B.y[l - 1];
+        B.thck[l] = B.thck[l - 1];
+        B.quad[l] = B.quad[l - 1];
+    }
+    // rows to columns
+    const OctetIndex even{0, 8, 2, 10, 4, 12, 6, 14}, odd{1, 9, 3, 11, 5, 13, 7, 15};
+    const OctetIndex low2{0, 1, 8, 9, 4, 5, 12, 13}, high2{2, 3, 10, 11, 6, 7, 14, 15};
+    const OctetIndex low4{0, 1, 2, 3, 8, 9, 10, 11}, high4{4, 5, 6, 7, 12, 13, 14, 15};
+    for (int l0 = 0; l0 < B.n; l0 += 8) {
+        Octet R[8], A[8], C[8], T[8];
+        for (int i = 0; i < 8; ++i) {
+            const int q = B.quad[l0 + i];
+            const double* row = q < 0            ? sw.corners[0]
+                                : q < 4 * NCELLS ? sw.corners[q]
+                                                 : sw.line_corners[q - 4 * NCELLS];
+            __builtin_memcpy(&R[i], row, sizeof(Octet));
+        }
+        // T[k] holds corner k of every lane
+        for (int i = 0; i < 8; i += 2) {
+            A[i] = __builtin_shuffle(R[i], R[i + 1], even);
+            A[i + 1] = __builtin_shuffle(R[i], R[i + 1], odd);
+        }
+        for (int h = 0; h < 8; h += 4)
+            for (int j = 0; j < 2; ++j) {
+                C[h + j] = __builtin_shuffle(A[h + j], A[h + j + 2], low2);
+                C[h + j + 2] = __builtin_shuffle(A[h + j], A[h + j + 2], high2);
+            }
+        for (int k = 0; k < 4; ++k) {
+            T[k] = __builtin_shuffle(C[k], C[k + 4], low4);
+            T[k + 4] = __builtin_shuffle(C[k], C[k + 4], high4);
+        }
+        Octet x, y, thck;
+        __builtin_memcpy(&x, B.x + l0, sizeof x);
+        __builtin_memcpy(&y, B.y + l0, sizeof y);
+        __builtin_memcpy(&thck, B.thck + l0, sizeof thck);
+        const Octet I1 = __builtin_convertvector(__builtin_convertvector(x, OctetInt), Octet);
+        const Octet J1 = __builtin_convertvector(__builtin_convertvector(y, OctetInt), Octet);
+        const Octet ax = 2.0 * (x - I1), ay = 2.0 * (y - J1);
+        const Octet fx = ax - __builtin_convertvector(__builtin_convertvector(ax, OctetInt), Octet);
+        const Octet fy = ay - __builtin_convertvector(__builtin_convertvector(ay, OctetInt), Octet);
+        const Octet wy = y - J1, wx = x - I1;
+        const Octet QXP =
+            (1.0 - wy) * ((1.0 - fx) * T[0] + fx * T[1]) + wy * ((1.0 - fx) * T[2] + fx * T[3]);
+        const Octet QYP =
+            (1.0 - wx) * ((1.0 - fy) * T[4] + fy * T[6]) + wx * ((1.0 - fy) * T[5] + fy * T[7]);
+        const Octet vx = QXP / thck, vy = QYP / thck;
+        __builtin_memcpy(B.vx + l0, &vx, sizeof vx);
+        __builtin_memcpy(B.vy + l0, &vy, sizeof vy);
+        // where the move takes each lane (displace)
+        Octet dx = vx * s.DXFAC, dy = vy * s.DYFAC;
+        if (s.nonlinear) {
+            const __mmask8 lanes = B.n - l0 >= 8 ? 0xff : (1 << (B.n - l0)) - 1;
+            const __m256i cell = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(B.cell + l0));
+            const Octet rfd =
+                Octet(_mm512_mask_i32gather_pd(_mm512_set1_pd(1.0), lanes, cell, s.RFD, 8));
+            dx = dx / rfd;
+            dy = dy / rfd;
+        }
+        const Octet xn = x + dx, yn = y + dy;
+        __builtin_memcpy(B.xn + l0, &xn, sizeof xn);
+        __builtin_memcpy(B.yn + l0, &yn, sizeof yn);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(B.nodexn + l0), node_wide(__m512d(xn)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(B.nodeyn + l0), node_wide(__m512d(yn)));
+    }
+    for (int l = 0; l < B.n; ++l) {
+        if (B.quad[l] >= 0) continue;
+        if (!interpolate_velocity(m.pg, s.NX, s.NY, B.x[l], B.y[l], B.vx[l], B.vy[l]))
+            B.fl[l] |= NO_QUADRANT;
+        displace(s, B, l);
+    }
+}
+
+// The processor and the system have eight-wide vectors; and they are used.
+const bool wide_available =
+    (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"));
+bool wide_vectors = wide_available;
+
+inline void locate_batch(Model& m, const SetMove& s, int b0, int n, Batch& B) {
+    B.n = 0;
+    const int k = wide_vectors ? locate_wide(m, s, b0, n, B) : 0;
+    locate_particles(m, s, b0, k, n, B);
+}
+
+inline void velocities(const Model& m, const SetMove& s, Batch& B) {
+    if (wide_vectors)
+        batch_velocities_wide(m, s, B);
+    else
+        batch_velocities(m, s, B);
 }
 
 // The move of each particle of the batch: its new position (mirrored at the edge
@@ -283,22 +507,23 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
     auto& pt = m.pt;
     auto& sw = m.sw;
     const int kp = s.kp;
+    // in locals: the stores below could otherwise alias them for the compiler
+    const int IX1 = s.IX1, IY1 = s.IY1, NMX = s.NMX, NMY = s.NMY, NX = s.NX, NY = s.NY;
+    const double DECFUL = s.DECFUL;
+    const bool decays = s.decays, linear = s.linear;
+    const int nc = s.nc;
+    const int n = B.n;
     // what the thickness of node (i, j) is: positive, zero or neither
     const auto water_at = [&](int i, int j) {
-        return (i >= 1 && i <= s.NX && j >= 1 && j <= s.NY)
-                   ? sw.node_water[(i - 1) + (j - 1) * NXMAX]
-                   : WATER_NONE;
+        return (i >= 1 && i <= NX && j >= 1 && j <= NY) ? sw.node_water[(i - 1) + (j - 1) * NXMAX]
+                                                        : WATER_NONE;
     };
     int replacements = 0;
-    for (int l = 0; l < B.n; ++l) {
+    for (int l = 0; l < n; ++l) {
         const int ip = B.ip[l], c = B.cell[l], IX = B.nodex[l], IY = B.nodey[l];
-        const double x = B.x[l], y = B.y[l];
         unsigned short f = B.fl[l];
-        Pair d = Pair{B.vx[l], B.vy[l]} * Pair{s.DXFAC, s.DYFAC};
-        // nonlinear sorption retards by the cell's differential factor
-        if (s.nonlinear) d = d / Pair{s.RFD[c], s.RFD[c]};
-        double xn = x + d[0], yn = y + d[1];
-        int IXn = node_of(xn), IYn = node_of(yn);
+        double xn = B.xn[l], yn = B.yn[l];
+        int IXn = B.nodexn[l], IYn = B.nodeyn[l];
         if (!(water_at(IXn, IYn) & WATER_POSITIVE)) {
             // no-flow edge of the aquifer: mirror x when the move in x alone
             // leaves it, then y when the cell reached is still outside
@@ -311,17 +536,16 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
                 IYn = node_of(yn);
             }
         }
-        const int iin = IXn - s.IX1 + 1, jjn = IYn - s.IY1 + 1;
+        const int iin = IXn - IX1 + 1, jjn = IYn - IY1 + 1;
         // beyond an explicit subgrid; without one, only a particle that left the
         // grid itself (which the mirroring keeps from happening) has no cell
-        if (iin < 1 || iin > s.NMX || jjn < 1 || jjn > s.NMY) {
+        if (iin < 1 || iin > NMX || jjn < 1 || jjn > NMY) {
             f |= OUTSIDE;
         } else {
-            if (s.decays) {
+            if (decays) {
                 // decay over the move at the factor of the cell the particle started in
                 double* pc = &pt.PCONC(1, ip, kp);
-                for (int ic = 0; ic < s.nc; ++ic)
-                    pc[ic] = pc[ic] * (s.linear ? s.DECFUL : s.DECF[ic][c]);
+                for (int ic = 0; ic < nc; ++ic) pc[ic] = pc[ic] * (linear ? DECFUL : s.DECF[ic][c]);
             }
             sw.new_cell[ip - 1] = cell_index(iin, jjn);
             f |= COUNTED;
@@ -331,8 +555,8 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
             // what its departure calls for in the old cell and at the new one
             f |= LEFT_CELL;
             Departure dep{};
-            dep.ii = IX - s.IX1 + 1;
-            dep.jj = IY - s.IY1 + 1;
+            dep.ii = IX - IX1 + 1;
+            dep.jj = IY - IY1 + 1;
             dep.iin = iin;
             dep.jjn = jjn;
             dep.resident = (f & RESIDENT) != 0;
@@ -347,7 +571,7 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
         }
         if constexpr (shared) {
             const int new_owner = (f & COUNTED) ? s.owner[iin - 1] : me;
-            const int old_owner = s.owner[IX - s.IX1];
+            const int old_owner = s.owner[IX - IX1];
             sw.owners[ip - 1] = (unsigned short)(new_owner | (old_owner << 8));
             if (new_owner != me || (replacement_kind(f) != CellKind::Ordinary && old_owner != me))
                 sw.foreign[first - 1 + nforeign++] = ip;
@@ -381,7 +605,7 @@ int advance_particles(Model& m, const SetMove& s, int me, int first, int last, i
     Batch B;
     for (int b0 = first; b0 <= last; b0 += Batch::size) {
         locate_batch(m, s, b0, std::min(Batch::size, last - b0 + 1), B);
-        batch_velocities(m, s, B);
+        velocities(m, s, B);
         replacements += move_batch<true>(m, s, B, me, first, nforeign, nevents);
     }
     return replacements;
@@ -463,7 +687,7 @@ int move_and_count(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
     Batch B;
     for (int b0 = 1; b0 <= NOLD; b0 += Batch::size) {
         locate_batch(m, s, b0, std::min(Batch::size, NOLD - b0 + 1), B);
-        batch_velocities(m, s, B);
+        velocities(m, s, B);
         move_batch<false>(m, s, B, 0, 1, nforeign, nevents);
         if (full_at != 0) continue;
         for (int l = 0; l < B.n; ++l) {
@@ -564,7 +788,7 @@ void share_out(const Model& m, SetMove& s, PassBlocks& b, int NOLD) {
     const int per = (NOLD + T - 1) / T;
     const int columns = std::max(1, std::min(grid.NMX, NMXMAX));
     int start[MAX_PASS_THREADS];
-    b.pieces = std::max(1, std::min(8, MAX_PIECES / T));
+    b.pieces = std::max(1, std::min(32, MAX_PIECES / T));
     for (int t = 0; t < T; ++t) {
         b.taken[t] = 0;
         b.first[t] = 1 + t * per;
@@ -615,6 +839,14 @@ void compact_table(Model& m, int kp, int NOLD) {
 }
 
 } // namespace
+
+bool wide_stages_available() {
+    return wide_available;
+}
+
+void set_wide_stages(bool on) {
+    wide_vectors = on && wide_available;
+}
 
 void move_set(Model& m, int kp) {
     // reads and writes the set's particle table and counts; regenerates the set

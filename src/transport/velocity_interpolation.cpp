@@ -33,10 +33,8 @@ struct GridView {
     }
 };
 
-} // namespace
-
-void quadrant_corners(const PrimaryGrid& pg, int NX, int NY, int IX, int IY, int sx, int sy,
-                      OnLine line, double T[8]) {
+[[gnu::always_inline]] inline void corners_of(const PrimaryGrid& pg, int NX, int NY, int IX, int IY,
+                                              int sx, int sy, OnLine line, double T[8]) {
     const GridView g{pg, NX, NY};
     const int IXo = IX + sx, IYo = IY + sy;
     // the columns and rows that bracket the quadrant
@@ -92,6 +90,29 @@ void quadrant_corners(const PrimaryGrid& pg, int NX, int NY, int IX, int IY, int
     T[5] = sy < 0 ? yf2 : yn2; // T6
     T[6] = sy < 0 ? yn1 : yf1; // T7
     T[7] = sy < 0 ? yn2 : yf2; // T8
+}
+
+} // namespace
+
+void quadrant_corners(const PrimaryGrid& pg, int NX, int NY, int IX, int IY, int sx, int sy,
+                      OnLine line, double T[8]) {
+    corners_of(pg, NX, NY, IX, IY, sx, sy, line, T);
+}
+
+void cell_corners(const PrimaryGrid& pg, int NX, int NY, int IX, int IY, double off[4][8],
+                  double on[4][8]) {
+    // formed in locals, which the compiler knows no store to alias, so that the
+    // values the quadrants share are read once
+    double T[8][8];
+    for (int q = 0; q < 4; ++q)
+        corners_of(pg, NX, NY, IX, IY, (q & 1) ? 1 : -1, (q & 2) ? 1 : -1, OnLine::None, T[q]);
+    // on the node's lines a zero offset counts as positive
+    corners_of(pg, NX, NY, IX, IY, 1, -1, OnLine::Column, T[4]);
+    corners_of(pg, NX, NY, IX, IY, 1, 1, OnLine::Column, T[5]);
+    corners_of(pg, NX, NY, IX, IY, -1, 1, OnLine::Row, T[6]);
+    corners_of(pg, NX, NY, IX, IY, 1, 1, OnLine::Row, T[7]);
+    __builtin_memcpy(off, T[0], sizeof(double[4][8]));
+    __builtin_memcpy(on, T[4], sizeof(double[4][8]));
 }
 
 bool interpolate_velocity(const PrimaryGrid& pg, int NX, int NY, double x, double y, double& VXP,
