@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace tarnix {
 
@@ -78,13 +79,15 @@ constexpr const char* brief_spin = "30000";
 
 bool default_count = false; // OMP_NUM_THREADS unset: the count follows the machine
 
-// Processors the run may use: its CPU affinity.
+// Processors the run may use: its CPU affinity (false if unknown).
+bool allowed_set(cpu_set_t& cpus) {
+    CPU_ZERO(&cpus);
+    return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0;
+}
+
 int allowed_processors() {
     cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
-    const int n = CPU_COUNT(&cpus);
-    return n < 1 ? 1 : n;
+    return allowed_set(cpus) ? CPU_COUNT(&cpus) : 1;
 }
 
 // Tasks running or ready to run on the whole machine just now, this process
@@ -100,18 +103,85 @@ int runnable_tasks() {
     return got == 5 ? running : 0;
 }
 
-// The default number of threads: the allowed processors that other work is
-// not using just now. The other runnable tasks of the machine are taken to be
-// spread over all its processors, in proportion on the allowed ones. A sweep's
-// threads meet at its end, so a thread without a core of its own holds up all
-// the others: on a busy machine fewer threads finish sooner.
-int free_processors() {
-    const int allowed = allowed_processors();
+// Processors of the allowed ones that other work is using, guessed from the
+// tasks running on the whole machine just now: they are taken to fill first the
+// processors this run may not use.
+long busy_from_runnable_tasks(int allowed) {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    const int others = runnable_tasks() - 1;
-    if (others <= 0 || online < 1) return allowed;
-    const long busy = (long(others) * allowed + online - 1) / online;
-    return busy >= allowed ? 1 : int(allowed - busy);
+    const long others = runnable_tasks() - 1 - (online - allowed);
+    return others > 0 ? others : 0;
+}
+
+// Seconds the allowed processors have been busy (user, system, interrupts and
+// time taken by the host: /proc/stat), this process's own processor time, and
+// the time on a steady clock, all read at one moment.
+struct Usage {
+    double busy = 0.0, own = 0.0, wall = 0.0;
+    bool known = false;
+};
+
+double seconds_of(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
+
+Usage usage_now(const cpu_set_t& cpus) {
+    Usage u;
+    const long tick = sysconf(_SC_CLK_TCK);
+    std::FILE* f = std::fopen("/proc/stat", "r");
+    if (f == nullptr || tick <= 0) {
+        if (f != nullptr) std::fclose(f);
+        return u;
+    }
+    char line[512];
+    unsigned long long ticks = 0;
+    int seen = 0;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        int cpu = 0;
+        unsigned long long user, nice, system, idle, iowait, irq, softirq, steal;
+        if (std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu %llu", &cpu, &user, &nice,
+                        &system, &idle, &iowait, &irq, &softirq, &steal) != 9)
+            continue;
+        if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &cpus)) continue;
+        ticks += user + nice + system + irq + softirq + steal;
+        ++seen;
+    }
+    std::fclose(f);
+    if (seen == 0) return u;
+    u.busy = double(ticks) / double(tick);
+    u.own = seconds_of(CLOCK_PROCESS_CPUTIME_ID);
+    u.wall = seconds_of(CLOCK_MONOTONIC);
+    u.known = true;
+    return u;
+}
+
+// The default number of threads: the allowed processors that other work is
+// not using. A sweep's threads meet at its end, so a thread without a core of
+// its own holds up all the others: on a busy machine fewer threads finish
+// sooner. What other work uses is measured on the allowed processors since the
+// last count was set (their busy time less this run's own processor time), once
+// a tenth of a second or more has gone by; before the first such measure it is
+// guessed from the tasks running on the whole machine.
+int free_processors() {
+    static Usage last;
+    static int count = 0;
+    cpu_set_t cpus;
+    if (!allowed_set(cpus)) return 1;
+    const int allowed = CPU_COUNT(&cpus);
+    const Usage now = usage_now(cpus);
+    long busy = 0;
+    if (now.known && last.known) {
+        const double window = now.wall - last.wall;
+        if (window < 0.1 && count > 0) return count < allowed ? count : allowed;
+        const double others = ((now.busy - last.busy) - (now.own - last.own)) / window;
+        busy = others > 0.0 ? long(others + 0.5) : 0;
+    } else {
+        busy = busy_from_runnable_tasks(allowed);
+    }
+    last = now;
+    count = busy >= allowed ? 1 : int(allowed - busy);
+    return count;
 }
 
 } // namespace

@@ -29,8 +29,8 @@ void set_sweep_threads(int n);
 
 // The program's defaults for what the user left open, applied first thing in
 // main. The number of threads: with OMP_NUM_THREADS unset, the processors the
-// run may use (its CPU affinity) that other work is not using at the start of
-// each time step (follow_machine_load), and each sweep takes no more of them
+// run may use (its CPU affinity) that other work is not using, measured on
+// those processors since the last time step began (follow_machine_load), and each sweep takes no more of them
 // than its items can feed (threads_for). The wait: with neither
 // OMP_WAIT_POLICY nor GOMP_SPINCOUNT set, a thread that waits for the others
 // spins only briefly and then sleeps, so that on a busy machine the cores go to
@@ -40,7 +40,7 @@ void set_sweep_threads(int n);
 // program started again in place, once (not when the run has one thread only).
 void apply_thread_defaults(char** argv);
 // With OMP_NUM_THREADS unset, sets the number of threads to the allowed
-// processors free of other work just now; otherwise does nothing.
+// processors free of other work; otherwise does nothing.
 void follow_machine_load();
 // The fewest and the most threads the run's time steps were given (by
 // follow_machine_load, or sweep_threads() when the user set the count): the
