@@ -13,7 +13,12 @@
 #include "state/parallel.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 namespace tarnix {
 
@@ -506,10 +511,21 @@ void sums_sweep(Model& m, SetUpdate& u, int i1, int i2) {
     }
 }
 
+// How the hand-back to the particles is shared out among the threads of a
+// parallel region: in blocks of consecutive particles, one per thread, as the
+// mover shares them out, so that each thread finds the particles it has just
+// moved in its own cache; each block in pieces, which its own thread takes first and
+// the other threads, once their own are done, take as they come free (a thread
+// on a core slowed by the machine's other work then holds the others up less).
+constexpr int MAX_CELL_THREADS = 255;
+struct ParticlePieces {
+    int taken[MAX_CELL_THREADS]; // pieces of the block of each thread taken so far
+};
+
 // The changes of the move handed to the particles of set kp, for every solute the
-// set carries (after the set's last solute has been updated), the particles
-// shared out among the threads of the enclosing parallel region as they come free.
-void particle_sweep(Model& m, int kp) {
+// set carries (after the set's last solute has been updated), shared out among
+// the threads of the enclosing parallel region by `pieces` (cleared before the region).
+void particle_sweep(Model& m, int kp, ParticlePieces& pieces) {
     // reads PART and the cells' hand-back; writes PCONC(.,.,kp)
     auto& g = m.grid;
     auto& pt = m.pt;
@@ -522,21 +538,37 @@ void particle_sweep(Model& m, int kp) {
     double* PCONC = &pt.PCONC(1, 1, kp);     // its concentrations from NCONCMAX (p - 1)
     const int IX1 = g.IX1, IY1 = g.IY1;
     const unsigned NMX = g.NMX, NMY = g.NMY;
-    // the particles of a set carrying NC solutes
+#ifdef _OPENMP
+    const int T = omp_get_num_threads(), me = omp_get_thread_num();
+#else
+    const int T = 1, me = 0;
+#endif
+    const int per = (np + T - 1) / T;                            // particles of a block
+    const int npieces = std::max(1, std::min(8, 512 / T));       // pieces of a block
+    const int size = std::max(1, (per + npieces - 1) / npieces); // particles of a piece
+    // the particles of a set carrying NC solutes, the own block's pieces first
     auto sweep = [&]<int NC>() {
-#pragma omp for schedule(dynamic, 4096) nowait
-        for (int p = 1; p <= np; ++p) {
-            const double x = PART[2 * (p - 1)];
-            if (x == 0.0) continue; // empty slot
-            // the stored y of a particle still in its first cell is negated
-            const int ix = int(std::fabs(x) + 0.5);
-            const int iy = int(std::fabs(PART[2 * (p - 1) + 1]) + 0.5);
-            const unsigned i0 = unsigned(ix - IX1), j0 = unsigned(iy - IY1);
-            if (i0 >= NMX || j0 >= NMY) continue; // no cell to follow
-            const int h = (i0 + j0 * NMXMAX) * NC;
-            double* pc = &PCONC[NCONCMAX * (p - 1)];
-            for (int ic = 0; ic < NC; ++ic)
-                pc[ic] = handed_back(pc[ic], value[h + ic], mode[h + ic]);
+        for (int k = 0; k < T; ++k) {
+            const int t = (me + k) % T;
+            for (;;) {
+                const int n = std::atomic_ref<int>(pieces.taken[t]).fetch_add(1);
+                if (n >= npieces) break;
+                const int first = 1 + t * per + n * size;
+                const int last = std::min({np, (t + 1) * per, first + size - 1});
+                for (int p = first; p <= last; ++p) {
+                    const double x = PART[2 * (p - 1)];
+                    if (x == 0.0) continue; // empty slot
+                    // the stored y of a particle still in its first cell is negated
+                    const int ix = int(std::fabs(x) + 0.5);
+                    const int iy = int(std::fabs(PART[2 * (p - 1) + 1]) + 0.5);
+                    const unsigned i0 = unsigned(ix - IX1), j0 = unsigned(iy - IY1);
+                    if (i0 >= NMX || j0 >= NMY) continue; // no cell to follow
+                    const int h = (i0 + j0 * NMXMAX) * NC;
+                    double* pc = &PCONC[NCONCMAX * (p - 1)];
+                    for (int ic = 0; ic < NC; ++ic)
+                        pc[ic] = handed_back(pc[ic], value[h + ic], mode[h + ic]);
+                }
+            }
         }
     };
     switch (nc) {
@@ -572,7 +604,9 @@ void update_cells(Model& m, int k1, int k2, bool start, bool particles) {
     CellCounts counts = {};
     const int kp = u.kp;
     [[maybe_unused]] const int threads =
-        std::max(cell_threads(m.grid), particles ? threads_for(m.set.NPTM(kp)) : 1);
+        std::min(MAX_CELL_THREADS,
+                 std::max(cell_threads(m.grid), particles ? threads_for(m.set.NPTM(kp)) : 1));
+    ParticlePieces pieces{};
     // the update proper: every cell, then the sums and the particles; on one
     // thread each solute's sums follow its sweep, while its shares are still at
     // hand in the cache
@@ -587,7 +621,7 @@ void update_cells(Model& m, int k1, int k2, bool start, bool particles) {
 #pragma omp barrier
             sums_sweep(m, u, 0, u.n);
         }
-        if (particles) particle_sweep(m, kp);
+        if (particles) particle_sweep(m, kp, pieces);
     };
     // A set found with too many void cells lists the particle counts of its
     // cells, which its update clears: the listing then comes between the start
