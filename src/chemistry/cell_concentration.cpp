@@ -322,26 +322,6 @@ double dispersion_change(const SolutePlanes& s, int c, int ii, int jj, int NMX, 
     return T1 + T2 + T3 + T4 + T5 - T6 + T7 - T8;
 }
 
-// The mass of entering fluid lost on its way in, summed over the cells in their
-// order and, within a cell, leakage, well, recharge. A flux that brings nothing in
-// leaves a zero term, and adding a zero leaves the sum as it is; the cells into
-// which nothing enters are passed over.
-void add_inflow_decay(Model& m, SoluteMove& v) {
-    const auto& sw = m.sw;
-    const auto& inflow_decay = sw.shares[v.kc - 1].inflow_decay;
-    const int NMX = m.grid.NMX, NMY = m.grid.NMY;
-    double DIN = v.DIN;
-    for (int ii = 1; ii <= NMX; ++ii)
-        for (int jj = 1; jj <= NMY; ++jj) {
-            const int c = (ii - 1) + (jj - 1) * NMXMAX;
-            if (!(sw.cell_flags[c] & CELL_TAKES_IN)) continue;
-            DIN = DIN + inflow_decay[c][0];
-            DIN = DIN + inflow_decay[c][1];
-            DIN = DIN + inflow_decay[c][2];
-        }
-    v.DIN = DIN;
-}
-
 // The inactive cells found holding solute ks (in place kc of its set), in the
 // order of the cells: each is reported and emptied.
 void report_inactive_with_solute(Model& m, int ks, int kc) {
@@ -505,10 +485,7 @@ void solute_sweep(Model& m, const SetUpdate& u, int i1, int i2, CellCounts& tota
 void sums_sweep(Model& m, SetUpdate& u, int i1, int i2) {
     // reads the cells' shares and flags; writes the mass balance of the solutes
 #pragma omp for schedule(dynamic, 1) nowait
-    for (int i = i1; i < i2; ++i) {
-        if (!u.immobile) add_inflow_decay(m, u.v[i]);
-        balance_sums(m, u.v[i]);
-    }
+    for (int i = i1; i < i2; ++i) balance_sums(m, u.v[i]);
 }
 
 // How the hand-back to the particles is shared out among the threads of a

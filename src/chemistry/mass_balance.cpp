@@ -150,6 +150,9 @@ void balance_sums(Model& m, const SoluteMove& v) {
     double CMDEC = mb.CMDEC(ks), CMDEG = mb.CMDEG(ks), CMPROD = mb.CMPROD(ks);
     double CMPOUT = mb.CMPOUT(ks), CMPIN = mb.CMPIN(ks);
     double CMBIN = mb.CMBIN(ks), CMBOUT = mb.CMBOUT(ks);
+    // the mass of entering fluid lost on its way in: within a cell leakage, well,
+    // recharge, in the cells into which fluid enters (flagged CELL_TAKES_IN)
+    double DIN = v.DIN;
     for (int ii = 1; ii <= g.NMX; ++ii) {
         for (int jj = 1; jj <= g.NMY; ++jj) {
             const int c = (ii - 1) + (jj - 1) * NMXMAX;
@@ -170,6 +173,12 @@ void balance_sums(Model& m, const SoluteMove& v) {
                 CMBIN = CMBIN + e[4];
                 CMBOUT = CMBOUT + e[5];
             }
+            if (exchanges && (f & CELL_TAKES_IN)) {
+                const double* lost = sh.inflow_decay[c];
+                DIN = DIN + lost[0];
+                DIN = DIN + lost[1];
+                DIN = DIN + lost[2];
+            }
         }
     }
     mb.CMDEC(ks) = CMDEC;
@@ -185,7 +194,7 @@ void balance_sums(Model& m, const SoluteMove& v) {
     mb.CMSORB(ks) = (set.DK(kp) * SD + SS) * set.RHOB / m.par.POROS * AREA;
     mb.CMDCHG(ks) = mb.CMDIS(ks) - mb.CMDIS0(ks);
     mb.CMSCHG(ks) = mb.CMDCHG(ks) + mb.CMSORB(ks) - mb.CMSRB0(ks);
-    mb.CMDEC(ks) = mb.CMDEC(ks) + v.DIN;
+    mb.CMDEC(ks) = mb.CMDEC(ks) + DIN;
     mb.CMNET(ks) = mb.CMBIN(ks) + mb.CMBOUT(ks) - mb.CMPIN(ks) - mb.CMPOUT(ks);
 }
 
