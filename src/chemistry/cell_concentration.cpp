@@ -174,7 +174,8 @@ MoveStart move_start(const Model& m) {
 // particles keeps its old value); and the biodegradation step of the cell.
 void start_sweep(Model& m, const MoveStart& st, Pieces& pieces, CellCounts& total) {
     // reads CONC, SUMC, NPCELL, THCK, HEAD, WT, REC, RECH, LEAK; writes COLD, CAVG,
-    // CONC, the cells' source and water flags, RDEG, RPROD and BIOM
+    // CONC, SUMC (cleared in active cells), the cells' source and water flags, RDEG,
+    // RPROD and BIOM
     auto& g = m.grid;
     auto& pg = m.pg;
     auto& sg = m.sg;
@@ -211,9 +212,13 @@ void start_sweep(Model& m, const MoveStart& st, Pieces& pieces, CellCounts& tota
                     sg.COLD(ii, jj, k) = old;
                     sg.CAVG(ii, jj, k) = old;
                     if (!active) continue;
+                    // the particle sums are read here only, and start afresh
+                    // for the next move
+                    const double sum = sg.SUMC(ii, jj, k);
+                    sg.SUMC(ii, jj, k) = 0.0;
                     const int NP = sg.NPCELL(ii, jj, st.set_of[k]);
                     if (NP > 0) {
-                        sg.CONC(ii, jj, k) = sg.SUMC(ii, jj, k) / NP;
+                        sg.CONC(ii, jj, k) = sum / NP;
                         const double c = 0.5 * (sg.CONC(ii, jj, k) + sg.COLD(ii, jj, k));
                         sg.CAVG(ii, jj, k) = c < 0.0 ? 0.0 : c;
                     } else if (counts_void) {
@@ -433,7 +438,7 @@ SetUpdate set_update(Model& m, int k1, int k2) {
 void solute_sweep(Model& m, const SetUpdate& u, Pieces& pieces, CellCounts& total) {
     // reads CAVG, CONC, COLD, CSRC, RDEG, RPROD, THCK, HEAD, WT, LEAK, REC, RECH,
     // DXX, DYY, DXY, DYX, NPCELL, NPOLD and the cells' source flags; writes DCONC,
-    // CONC, SUMC, RFD, RFC, DECF of the solutes, NPCELL and NPOLD of the set after
+    // CONC, RFD, RFC, DECF of the solutes, NPCELL and NPOLD of the set after
     // its last solute, the cells' shares, flags and hand-back to the particles
     auto& sw = m.sw;
     const int NMX = m.grid.NMX;

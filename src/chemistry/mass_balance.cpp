@@ -100,7 +100,6 @@ BalanceCells balance_cells(Model& m, const SoluteMove& v) {
     b.CSRC = &sg.CSRC(1, 1, ks);
     b.RDEG = &sg.RDEG(1, 1, ks);
     b.RPROD = &sg.RPROD(1, 1, ks);
-    b.SUMC = &sg.SUMC(1, 1, ks);
     b.RFD = &sg.RFD(1, 1, ks);
     b.RFC = &sg.RFC(1, 1, ks);
     b.DECF = &sg.DECF(1, 1, ks);
@@ -212,10 +211,12 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
         for (int ii = 1; ii <= g.NMX; ++ii) {
             const int c = (ii - 1) + (jj - 1) * NMXMAX;
             unsigned char flags = 0;
-            if (r.THCK[ii - 1] != 0.0)
+            if (r.THCK[ii - 1] != 0.0) {
+                m.sg.SUMC(ii, jj, v.ks) = 0.0;
                 flags = balance_cell(bc, r, c, ii - 1, exchanges_water(r, ii - 1))
                             ? CELL_IN_AQUIFER | CELL_EXCHANGES
                             : CELL_IN_AQUIFER;
+            }
             m.sw.cell_flags[c] = flags;
         }
     }
