@@ -85,8 +85,10 @@ class PieceTaker {
     int k_ = 0; // blocks looked at: this thread's own, then the next ones in turn
 };
 
-// Rows of cells: at most this many pieces a block (a piece of a few rows).
-constexpr int ROW_PIECES = 8;
+// The pieces of a block at the most (of rows: a few rows each).
+constexpr int BLOCK_PIECES = 8;
+
+// The pieces of the sweeps of one cell update.
 struct UpdatePieces {
     Pieces start, cells, particles;
 };
@@ -186,7 +188,7 @@ void start_sweep(Model& m, const MoveStart& st, Pieces& pieces, CellCounts& tota
     const double RDXY = g.RDXY;
     int nvoid[NSOLMAX] = {};
     int biom_not_finite[NPOPMAX] = {};
-    PieceTaker rows(pieces, g.NMY, ROW_PIECES);
+    PieceTaker rows(pieces, g.NMY, BLOCK_PIECES);
     for (int j1, j2; rows.next(j1, j2);) {
         for (int jj = j1 + 1; jj <= j2; ++jj) {
             const int iy = g.IY1 + jj - 1;
@@ -454,7 +456,7 @@ void solute_sweep(Model& m, const SetUpdate& u, Pieces& pieces, CellCounts& tota
     int not_finite[NCONCMAX] = {};
     // Each piece of rows for one solute after the other: a cell's last solute,
     // which hands its particle count on, comes after its others.
-    PieceTaker rows(pieces, NMY, ROW_PIECES);
+    PieceTaker rows(pieces, NMY, BLOCK_PIECES);
     for (int j1, j2; rows.next(j1, j2);) {
         for (int i = 0; i < u.n; ++i) {
             const SolutePlanes si = s[i];
@@ -566,7 +568,7 @@ void particle_sweep(Model& m, int kp, Pieces& pieces) {
     const unsigned NMX = g.NMX, NMY = g.NMY;
     // the particles of a set carrying NC solutes
     auto sweep = [&]<int NC>() {
-        PieceTaker particles(pieces, np, 8);
+        PieceTaker particles(pieces, np, BLOCK_PIECES);
         for (int first, last; particles.next(first, last);) {
             for (int p = first + 1; p <= last; ++p) {
                 const double x = PART[2 * (p - 1)];
