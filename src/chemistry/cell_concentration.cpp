@@ -13,7 +13,12 @@
 #include "state/parallel.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 namespace tarnix {
 
@@ -34,6 +39,59 @@ const Layout fmt_inactive_conc("(' ' 5X '***CONC.GT.0.AND.THCK.EQ.0 AT NODE = ' 
 [[maybe_unused]] int cell_threads(const Grid& g) {
     return threads_for_cells(g.NMX * g.NMY);
 }
+
+// How a sweep is shared out among the threads of a parallel region: its items
+// (rows of cells, particles) in consecutive blocks, one per thread, each block in
+// pieces; a thread takes the pieces of its own block first and then those of the
+// others that are left, as they come free. Each thread so works mostly on the same
+// items in every sweep of a move (the particles as the mover shares them out, the
+// rows of every solute and of the start of the move), whose values are then still
+// in its cache, and a thread on a core slowed by the machine's other work holds
+// the others up less. The counts of pieces taken are cleared before the region.
+constexpr int MAX_CELL_THREADS = 255;
+struct Pieces {
+    int taken[MAX_CELL_THREADS]; // pieces of the block of each thread taken so far
+};
+
+// The pieces this thread takes of a sweep over `items` items, at most `most`
+// pieces a block: next() gives the items first..last - 1 (from 0) of the next
+// one, and false when none is left.
+class PieceTaker {
+  public:
+    PieceTaker(Pieces& pieces, int items, int most) : pieces_(pieces), items_(items) {
+#ifdef _OPENMP
+        T_ = omp_get_num_threads();
+        me_ = omp_get_thread_num();
+#endif
+        per_ = (items + T_ - 1) / T_;
+        size_ = std::max(1, (per_ + most - 1) / most);
+        npieces_ = (per_ + size_ - 1) / size_;
+    }
+    bool next(int& first, int& last) {
+        for (; k_ < T_; ++k_) {
+            const int t = (me_ + k_) % T_;
+            const int n = std::atomic_ref<int>(pieces_.taken[t]).fetch_add(1);
+            if (n >= npieces_) continue;
+            first = t * per_ + n * size_;
+            last = std::min({items_, (t + 1) * per_, first + size_});
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    Pieces& pieces_;
+    int items_, T_ = 1, me_ = 0, per_, size_, npieces_;
+    int k_ = 0; // blocks looked at: this thread's own, then the next ones in turn
+};
+
+// The pieces of a block at the most (of rows: a few rows each).
+constexpr int BLOCK_PIECES = 8;
+
+// The pieces of the sweeps of one cell update.
+struct UpdatePieces {
+    Pieces start, cells, particles;
+};
 
 // Reports the void cells of set kp and asks for its regeneration when there are
 // more than NZCRIT of them.
@@ -111,14 +169,15 @@ MoveStart move_start(const Model& m) {
 }
 
 // Start of the move for every solute, the rows of the subgrid shared out among
-// the threads of the enclosing parallel region: the old concentrations; then the
-// new cell concentrations, the mean of the particles counted in the cell during
-// the move, and the time-centred value at which dispersion, sorption and
-// biodegradation are evaluated (a cell without particles keeps its old value);
-// and the biodegradation step of the cell.
-void start_sweep(Model& m, const MoveStart& st, CellCounts& total) {
+// the threads of the enclosing parallel region by `pieces`: the old
+// concentrations; then the new cell concentrations, the mean of the particles
+// counted in the cell during the move, and the time-centred value at which
+// dispersion, sorption and biodegradation are evaluated (a cell without
+// particles keeps its old value); and the biodegradation step of the cell.
+void start_sweep(Model& m, const MoveStart& st, Pieces& pieces, CellCounts& total) {
     // reads CONC, SUMC, NPCELL, THCK, HEAD, WT, REC, RECH, LEAK; writes COLD, CAVG,
-    // CONC, the cells' source and water flags, RDEG, RPROD and BIOM
+    // CONC, SUMC (cleared in active cells), the cells' source and water flags, RDEG,
+    // RPROD and BIOM
     auto& g = m.grid;
     auto& pg = m.pg;
     auto& sg = m.sg;
@@ -129,55 +188,62 @@ void start_sweep(Model& m, const MoveStart& st, CellCounts& total) {
     const double RDXY = g.RDXY;
     int nvoid[NSOLMAX] = {};
     int biom_not_finite[NPOPMAX] = {};
-#pragma omp for schedule(static) nowait
-    for (int jj = 1; jj <= g.NMY; ++jj) {
-        const int iy = g.IY1 + jj - 1;
-        const PrimaryRow r = primary_row(m, jj);
-        BioCell cell;
-        for (int ii = 1; ii <= g.NMX; ++ii) {
-            const int ix = g.IX1 + ii - 1;
-            const bool active = pg.THCK(ix, iy) != 0.0;
-            // a cell without particles is void only when nothing repopulates it:
-            // wells and leakage above the limit are sources or sinks whose
-            // particles the mover replaces
-            const bool counts_void = pg.REC(ix, iy) == 0.0 && pg.LEAK(ix, iy) <= STRONG_LEAKANCE;
-            // in a cell with a well or strong leakage the particles take the cell value
-            const int c = (ii - 1) + (jj - 1) * NMXMAX;
-            m.sw.source_cell[c] = !counts_void;
-            // what the cell's water does, the same for every solute of the move
-            const CellFlows f = cell_flows(r, ii - 1, RDXY);
-            m.sw.cell_water[c] =
-                (exchanges_water(r, ii - 1) ? CELL_WATER : 0) | (f.none ? CELL_NO_FLUX : 0);
-            for (int k = 1; k <= nsol; ++k) {
-                const double old = sg.CONC(ii, jj, k);
-                sg.COLD(ii, jj, k) = old;
-                sg.CAVG(ii, jj, k) = old;
-                if (!active) continue;
-                const int NP = sg.NPCELL(ii, jj, st.set_of[k]);
-                if (NP > 0) {
-                    sg.CONC(ii, jj, k) = sg.SUMC(ii, jj, k) / NP;
-                    const double c = 0.5 * (sg.CONC(ii, jj, k) + sg.COLD(ii, jj, k));
-                    sg.CAVG(ii, jj, k) = c < 0.0 ? 0.0 : c;
-                } else if (counts_void) {
-                    ++nvoid[k - 1];
+    PieceTaker rows(pieces, g.NMY, BLOCK_PIECES);
+    for (int j1, j2; rows.next(j1, j2);) {
+        for (int jj = j1 + 1; jj <= j2; ++jj) {
+            const int iy = g.IY1 + jj - 1;
+            const PrimaryRow r = primary_row(m, jj);
+            BioCell cell;
+            for (int ii = 1; ii <= g.NMX; ++ii) {
+                const int ix = g.IX1 + ii - 1;
+                const bool active = pg.THCK(ix, iy) != 0.0;
+                // a cell without particles is void only when nothing repopulates it:
+                // wells and leakage above the limit are sources or sinks whose
+                // particles the mover replaces
+                const bool counts_void =
+                    pg.REC(ix, iy) == 0.0 && pg.LEAK(ix, iy) <= STRONG_LEAKANCE;
+                // in a cell with a well or strong leakage the particles take the cell value
+                const int c = (ii - 1) + (jj - 1) * NMXMAX;
+                m.sw.source_cell[c] = !counts_void;
+                // what the cell's water does, the same for every solute of the move
+                const CellFlows f = cell_flows(r, ii - 1, RDXY);
+                m.sw.cell_water[c] =
+                    (exchanges_water(r, ii - 1) ? CELL_WATER : 0) | (f.none ? CELL_NO_FLUX : 0);
+                for (int k = 1; k <= nsol; ++k) {
+                    const double old = sg.CONC(ii, jj, k);
+                    sg.COLD(ii, jj, k) = old;
+                    sg.CAVG(ii, jj, k) = old;
+                    if (!active) continue;
+                    // the particle sums are read here only, and start afresh
+                    // for the next move
+                    const double sum = sg.SUMC(ii, jj, k);
+                    sg.SUMC(ii, jj, k) = 0.0;
+                    const int NP = sg.NPCELL(ii, jj, st.set_of[k]);
+                    if (NP > 0) {
+                        sg.CONC(ii, jj, k) = sum / NP;
+                        const double c = 0.5 * (sg.CONC(ii, jj, k) + sg.COLD(ii, jj, k));
+                        sg.CAVG(ii, jj, k) = c < 0.0 ? 0.0 : c;
+                    } else if (counts_void) {
+                        ++nvoid[k - 1];
+                    }
                 }
-            }
-            if (!active || !degrades) continue;
-            // the cell's biodegradation over the move (the rates and biomass of
-            // this cell depend on its own concentrations only)
-            for (int k = 1; k <= nsol; ++k) cell.C(k) = sg.CAVG(ii, jj, k);
-            for (int p = 1; p <= npop; ++p) {
-                cell.BIOM(p) = sg.BIOM(ii, jj, p);
-                cell.BIOM0(p) = sg.BIOM0(ii, jj, p);
-            }
-            degrade_cell(m.bio, st.law, nsol, npop, TIMV, cell);
-            for (int k = 1; k <= nsol; ++k) {
-                sg.RDEG(ii, jj, k) = cell.RDEG(k);
-                sg.RPROD(ii, jj, k) = cell.RPROD(k);
-            }
-            for (int p = 1; p <= npop; ++p) {
-                sg.BIOM(ii, jj, p) = cell.BIOM(p);
-                if (!std::isfinite(cell.BIOM(p))) ++biom_not_finite[p - 1];
+                if (!active || !degrades) continue;
+                // the cell's biodegradation over the move (the rates and biomass of
+                // this cell depend on its own concentrations only)
+                for (int k = 1; k <= nsol; ++k) cell.C(k) = sg.CAVG(ii, jj, k);
+                for (int p = 1; p <= npop; ++p) {
+                    cell.BIOM(p) = sg.BIOM(ii, jj, p);
+                    cell.BIOM0(p) = sg.BIOM0(ii, jj, p);
+                }
+                degrade_cell(m.bio, st.law, nsol, npop, TIMV, cell);
+                for (int k = 1; k <= nsol; ++k) {
+                    sg.RDEG(ii, jj, k) = cell.RDEG(k);
+                    sg.RPROD(ii, jj, k) = cell.RPROD(k);
+                }
+                for (int p = 1; p <= npop; ++p) {
+                    sg.BIOM(ii, jj, p) = cell.BIOM(p);
+                    if (!std::isfinite(cell.BIOM(p))) ++biom_not_finite[p - 1];
+                }
             }
         }
     }
@@ -317,26 +383,6 @@ double dispersion_change(const SolutePlanes& s, int c, int ii, int jj, int NMX, 
     return T1 + T2 + T3 + T4 + T5 - T6 + T7 - T8;
 }
 
-// The mass of entering fluid lost on its way in, summed over the cells in their
-// order and, within a cell, leakage, well, recharge. A flux that brings nothing in
-// leaves a zero term, and adding a zero leaves the sum as it is; the cells into
-// which nothing enters are passed over.
-void add_inflow_decay(Model& m, SoluteMove& v) {
-    const auto& sw = m.sw;
-    const auto& inflow_decay = sw.shares[v.kc - 1].inflow_decay;
-    const int NMX = m.grid.NMX, NMY = m.grid.NMY;
-    double DIN = v.DIN;
-    for (int ii = 1; ii <= NMX; ++ii)
-        for (int jj = 1; jj <= NMY; ++jj) {
-            const int c = (ii - 1) + (jj - 1) * NMXMAX;
-            if (!(sw.cell_flags[c] & CELL_TAKES_IN)) continue;
-            DIN = DIN + inflow_decay[c][0];
-            DIN = DIN + inflow_decay[c][1];
-            DIN = DIN + inflow_decay[c][2];
-        }
-    v.DIN = DIN;
-}
-
 // The inactive cells found holding solute ks (in place kc of its set), in the
 // order of the cells: each is reported and emptied.
 void report_inactive_with_solute(Model& m, int ks, int kc) {
@@ -385,16 +431,16 @@ SetUpdate set_update(Model& m, int k1, int k2) {
     return u;
 }
 
-// The update of the solutes i1..i2-1 of u, one sweep over the cells for each, the rows
-// shared out among the threads of the enclosing parallel region: the change
+// The update of the solutes of u, the rows of the subgrid shared out among the
+// threads of the enclosing parallel region by `pieces`: the change
 // of the move (sources and sinks, dispersion and biodegradation for a mobile
 // set, only biodegradation for an immobile one), divided by the retardation of
 // the cell; the new concentration, never below zero; what the particles of the
 // cell take up; and the cell's share of the mass balance.
-void solute_sweep(Model& m, const SetUpdate& u, int i1, int i2, CellCounts& total) {
+void solute_sweep(Model& m, const SetUpdate& u, Pieces& pieces, CellCounts& total) {
     // reads CAVG, CONC, COLD, CSRC, RDEG, RPROD, THCK, HEAD, WT, LEAK, REC, RECH,
     // DXX, DYY, DXY, DYX, NPCELL, NPOLD and the cells' source flags; writes DCONC,
-    // CONC, SUMC, RFD, RFC, DECF of the solutes, NPCELL and NPOLD of the set after
+    // CONC, RFD, RFC, DECF of the solutes, NPCELL and NPOLD of the set after
     // its last solute, the cells' shares, flags and hand-back to the particles
     auto& sw = m.sw;
     const int NMX = m.grid.NMX;
@@ -408,85 +454,86 @@ void solute_sweep(Model& m, const SetUpdate& u, int i1, int i2, CellCounts& tota
     const ParticleSets& set = m.set;
     int found[NCONCMAX] = {};
     int not_finite[NCONCMAX] = {};
-    // One sweep per solute, each thread taking the same rows in each (the same
-    // static schedule): a cell's last solute, which hands its particle count
-    // on, comes after its others without the threads having to wait between.
-    for (int i = i1; i < i2; ++i) {
-        const SolutePlanes si = s[i];
-        const SoluteMove vi = v[i];
-        const BalanceCells bi = balance[i];
-        const int kc = kc1 + i;
-        const unsigned char bit = 1u << kc;
-        double(*kept)[3] = bi.shares->inflow_decay;
-#pragma omp for schedule(static) nowait
-        for (int jj = 1; jj <= NMY; ++jj) {
-            const PrimaryRow r = primary_row(m, jj);
-            for (int ii = 1; ii <= NMX; ++ii) {
-                const int c = (ii - 1) + (jj - 1) * NMXMAX;
-                const int p = ii - 1;
-                const double b = r.THCK[p];
-                const bool source = sw.source_cell[c];
-                const unsigned char water = sw.cell_water[c];
-                const int h = c * nc + kc; // the cell's hand-back to its particles
-                if (b == 0.0) {
-                    // an inactive cell holds no solute (one found holding some is
-                    // emptied once reported) and changes by nothing
-                    sw.cell_flags[c] = 0;
-                    if (si.CONC[c] > 0.0) {
-                        sw.inactive_with_conc[c] |= bit;
-                        ++found[i];
-                    } else {
-                        si.CONC[c] = 0.0;
+    // Each piece of rows for one solute after the other: a cell's last solute,
+    // which hands its particle count on, comes after its others.
+    PieceTaker rows(pieces, NMY, BLOCK_PIECES);
+    for (int j1, j2; rows.next(j1, j2);) {
+        for (int i = 0; i < u.n; ++i) {
+            const SolutePlanes si = s[i];
+            const SoluteMove vi = v[i];
+            const BalanceCells bi = balance[i];
+            const int kc = kc1 + i;
+            const unsigned char bit = 1u << kc;
+            double(*kept)[3] = bi.shares->inflow_decay;
+            for (int jj = j1 + 1; jj <= j2; ++jj) {
+                const PrimaryRow r = primary_row(m, jj);
+                for (int ii = 1; ii <= NMX; ++ii) {
+                    const int c = (ii - 1) + (jj - 1) * NMXMAX;
+                    const int p = ii - 1;
+                    const double b = r.THCK[p];
+                    const bool source = sw.source_cell[c];
+                    const unsigned char water = sw.cell_water[c];
+                    const int h = c * nc + kc; // the cell's hand-back to its particles
+                    if (b == 0.0) {
+                        // an inactive cell holds no solute (one found holding some is
+                        // emptied once reported) and changes by nothing
+                        sw.cell_flags[c] = 0;
+                        if (si.CONC[c] > 0.0) {
+                            sw.inactive_with_conc[c] |= bit;
+                            ++found[i];
+                        } else {
+                            si.CONC[c] = 0.0;
+                        }
+                        si.DCONC[c] = 0.0;
+                        const HandBack back = hand_back(0.0, 0.0, 0.0, source);
+                        sw.hand_back_mode[h] = back.mode;
+                        sw.hand_back_value[h] = back.value;
+                        continue;
                     }
-                    si.DCONC[c] = 0.0;
-                    const HandBack back = hand_back(0.0, 0.0, 0.0, source);
+                    unsigned char flags = CELL_IN_AQUIFER;
+                    double d = 0.0;
+                    double rfd = 1.0, rfc = 1.0;
+                    if (immobile) {
+                        RETFAC(set, kp, si.CAVG[c], rfd, rfc);
+                        d = d - (si.RDEG[c] + si.RPROD[c]) * vi.TRF / rfd;
+                    } else {
+                        if (nonlinear) RETFAC(set, kp, si.CAVG[c], rfd, rfc);
+                        const double TRT = vi.TRF / (rfd * b);
+                        double C0 = si.CAVG[c];
+                        if (std::fabs(C0) < 1.0E-20) C0 = 0.0;
+                        if ((water & CELL_NO_FLUX) && std::isfinite(C0)) {
+                            // A cell that exchanges no water (every flux +0 or -0) at a
+                            // finite value: the flux terms are zeros, and the reaction
+                            // term alone gives the same change (a change of nothing
+                            // comes out +0 either way once added to d).
+                            d = d + TRT * (0.0 - (si.RDEG[c] + si.RPROD[c]) * b);
+                        } else {
+                            const CellFlows f = cell_flows(r, p, RDXY);
+                            double lost[3];
+                            d = d + TRT * exchange_change(vi, THALF, si, f, c, C0, b, lost);
+                            if (f.takes_in) {
+                                flags |= CELL_TAKES_IN;
+                                kept[c][0] = lost[0];
+                                kept[c][1] = lost[1];
+                                kept[c][2] = lost[2];
+                            }
+                        }
+                        if (disperse) d = d + TRT * dispersion_change(si, c, ii, jj, NMX, NMY, C0);
+                    }
+                    // the change applied to the cell, never below zero
+                    si.DCONC[c] = d;
+                    const double old = si.CONC[c];
+                    const double R = old > 0.0 ? d / old : 0.0;
+                    const double sum = old + d;
+                    const double cn = sum < 0.0 ? 0.0 : sum;
+                    si.CONC[c] = cn;
+                    if (!std::isfinite(cn)) ++not_finite[i];
+                    const HandBack back = hand_back(d, R, cn, source);
                     sw.hand_back_mode[h] = back.mode;
                     sw.hand_back_value[h] = back.value;
-                    continue;
+                    if (balance_cell(bi, r, c, p, water & CELL_WATER)) flags |= CELL_EXCHANGES;
+                    sw.cell_flags[c] = flags;
                 }
-                unsigned char flags = CELL_IN_AQUIFER;
-                double d = 0.0;
-                double rfd = 1.0, rfc = 1.0;
-                if (immobile) {
-                    RETFAC(set, kp, si.CAVG[c], rfd, rfc);
-                    d = d - (si.RDEG[c] + si.RPROD[c]) * vi.TRF / rfd;
-                } else {
-                    if (nonlinear) RETFAC(set, kp, si.CAVG[c], rfd, rfc);
-                    const double TRT = vi.TRF / (rfd * b);
-                    double C0 = si.CAVG[c];
-                    if (std::fabs(C0) < 1.0E-20) C0 = 0.0;
-                    if ((water & CELL_NO_FLUX) && std::isfinite(C0)) {
-                        // A cell that exchanges no water (every flux +0 or -0) at a
-                        // finite value: the flux terms are zeros, and the reaction
-                        // term alone gives the same change (a change of nothing
-                        // comes out +0 either way once added to d).
-                        d = d + TRT * (0.0 - (si.RDEG[c] + si.RPROD[c]) * b);
-                    } else {
-                        const CellFlows f = cell_flows(r, p, RDXY);
-                        double lost[3];
-                        d = d + TRT * exchange_change(vi, THALF, si, f, c, C0, b, lost);
-                        if (f.takes_in) {
-                            flags |= CELL_TAKES_IN;
-                            kept[c][0] = lost[0];
-                            kept[c][1] = lost[1];
-                            kept[c][2] = lost[2];
-                        }
-                    }
-                    if (disperse) d = d + TRT * dispersion_change(si, c, ii, jj, NMX, NMY, C0);
-                }
-                // the change applied to the cell, never below zero
-                si.DCONC[c] = d;
-                const double old = si.CONC[c];
-                const double R = old > 0.0 ? d / old : 0.0;
-                const double sum = old + d;
-                const double cn = sum < 0.0 ? 0.0 : sum;
-                si.CONC[c] = cn;
-                if (!std::isfinite(cn)) ++not_finite[i];
-                const HandBack back = hand_back(d, R, cn, source);
-                sw.hand_back_mode[h] = back.mode;
-                sw.hand_back_value[h] = back.value;
-                if (balance_cell(bi, r, c, p, water & CELL_WATER)) flags |= CELL_EXCHANGES;
-                sw.cell_flags[c] = flags;
             }
         }
     }
@@ -494,22 +541,19 @@ void solute_sweep(Model& m, const SetUpdate& u, int i1, int i2, CellCounts& tota
     add_counts(total.not_finite, not_finite);
 }
 
-// The sums of the mass balance of the solutes i1..i2-1 of u, each solute's on one thread
+// The sums of the mass balance of the solutes of u, each solute's on one thread
 // of the enclosing parallel region, in the order of the cells; the threads that
 // have no solute go on without waiting.
-void sums_sweep(Model& m, SetUpdate& u, int i1, int i2) {
+void sums_sweep(Model& m, SetUpdate& u) {
     // reads the cells' shares and flags; writes the mass balance of the solutes
 #pragma omp for schedule(dynamic, 1) nowait
-    for (int i = i1; i < i2; ++i) {
-        if (!u.immobile) add_inflow_decay(m, u.v[i]);
-        balance_sums(m, u.v[i]);
-    }
+    for (int i = 0; i < u.n; ++i) balance_sums(m, u.v[i]);
 }
 
 // The changes of the move handed to the particles of set kp, for every solute the
-// set carries (after the set's last solute has been updated), the particles
-// shared out among the threads of the enclosing parallel region as they come free.
-void particle_sweep(Model& m, int kp) {
+// set carries (after the set's last solute has been updated), shared out among
+// the threads of the enclosing parallel region by `pieces`.
+void particle_sweep(Model& m, int kp, Pieces& pieces) {
     // reads PART and the cells' hand-back; writes PCONC(.,.,kp)
     auto& g = m.grid;
     auto& pt = m.pt;
@@ -524,19 +568,21 @@ void particle_sweep(Model& m, int kp) {
     const unsigned NMX = g.NMX, NMY = g.NMY;
     // the particles of a set carrying NC solutes
     auto sweep = [&]<int NC>() {
-#pragma omp for schedule(dynamic, 4096) nowait
-        for (int p = 1; p <= np; ++p) {
-            const double x = PART[2 * (p - 1)];
-            if (x == 0.0) continue; // empty slot
-            // the stored y of a particle still in its first cell is negated
-            const int ix = int(std::fabs(x) + 0.5);
-            const int iy = int(std::fabs(PART[2 * (p - 1) + 1]) + 0.5);
-            const unsigned i0 = unsigned(ix - IX1), j0 = unsigned(iy - IY1);
-            if (i0 >= NMX || j0 >= NMY) continue; // no cell to follow
-            const int h = (i0 + j0 * NMXMAX) * NC;
-            double* pc = &PCONC[NCONCMAX * (p - 1)];
-            for (int ic = 0; ic < NC; ++ic)
-                pc[ic] = handed_back(pc[ic], value[h + ic], mode[h + ic]);
+        PieceTaker particles(pieces, np, BLOCK_PIECES);
+        for (int first, last; particles.next(first, last);) {
+            for (int p = first + 1; p <= last; ++p) {
+                const double x = PART[2 * (p - 1)];
+                if (x == 0.0) continue; // empty slot
+                // the stored y of a particle still in its first cell is negated
+                const int ix = int(std::fabs(x) + 0.5);
+                const int iy = int(std::fabs(PART[2 * (p - 1) + 1]) + 0.5);
+                const unsigned i0 = unsigned(ix - IX1), j0 = unsigned(iy - IY1);
+                if (i0 >= NMX || j0 >= NMY) continue; // no cell to follow
+                const int h = (i0 + j0 * NMXMAX) * NC;
+                double* pc = &PCONC[NCONCMAX * (p - 1)];
+                for (int ic = 0; ic < NC; ++ic)
+                    pc[ic] = handed_back(pc[ic], value[h + ic], mode[h + ic]);
+            }
         }
     };
     switch (nc) {
@@ -572,22 +618,15 @@ void update_cells(Model& m, int k1, int k2, bool start, bool particles) {
     CellCounts counts = {};
     const int kp = u.kp;
     [[maybe_unused]] const int threads =
-        std::max(cell_threads(m.grid), particles ? threads_for(m.set.NPTM(kp)) : 1);
-    // the update proper: every cell, then the sums and the particles; on one
-    // thread each solute's sums follow its sweep, while its shares are still at
-    // hand in the cache
+        std::min(MAX_CELL_THREADS,
+                 std::max(cell_threads(m.grid), particles ? threads_for(m.set.NPTM(kp)) : 1));
+    UpdatePieces pieces{};
+    // the update proper: every cell, then the sums and the particles
     auto update = [&] {
-        if (threads == 1) {
-            for (int i = 0; i < u.n; ++i) {
-                solute_sweep(m, u, i, i + 1, counts);
-                sums_sweep(m, u, i, i + 1);
-            }
-        } else {
-            solute_sweep(m, u, 0, u.n, counts);
+        solute_sweep(m, u, pieces.cells, counts);
 #pragma omp barrier
-            sums_sweep(m, u, 0, u.n);
-        }
-        if (particles) particle_sweep(m, kp);
+        sums_sweep(m, u);
+        if (particles) particle_sweep(m, kp, pieces.particles);
     };
     // A set found with too many void cells lists the particle counts of its
     // cells, which its update clears: the listing then comes between the start
@@ -597,7 +636,7 @@ void update_cells(Model& m, int k1, int k2, bool start, bool particles) {
     {
         bool listed_first = false;
         if (start) {
-            start_sweep(m, st, counts);
+            start_sweep(m, st, pieces.start, counts);
 #pragma omp barrier
             listed_first = regeneration_listed(m, st, counts); // the same on every thread
         }

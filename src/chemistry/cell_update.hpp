@@ -65,7 +65,7 @@ inline PrimaryRow primary_row(const Model& m, int jj) {
 // model so that the stores of a cell loop cannot be taken to change them.
 struct BalanceCells {
     const double *CONC, *COLD, *CSRC, *RDEG, *RPROD;
-    double *SUMC, *RFD, *RFC, *DECF;
+    double *RFD, *RFC, *DECF;
     int *NPCELL, *NPOLD;
     Sweeps::SoluteShares* shares; // of the solute's place in its set
     const ParticleSets* set;
@@ -91,7 +91,7 @@ constexpr unsigned char CELL_NO_FLUX = 2;
 // (`water`) and books that exchange (CELL_EXCHANGES).
 inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int p, bool water) {
     // reads CONC, COLD, CSRC, RDEG, RPROD, THCK, REC, RECH, LEAK, WT, HEAD, NPCELL,
-    // NPOLD of the cell; writes its shares, SUMC, NPOLD and NPCELL (after the set's
+    // NPOLD of the cell; writes its shares, NPOLD and NPCELL (after the set's
     // last solute), RFD, RFC, DECF (nonlinear set)
     const ParticleSets& set = *bc.set;
     const int kp = bc.kp;
@@ -111,7 +111,6 @@ inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int
     }
     mass[2] = TIMV * bc.RDEG[c] * b * bc.AREA;
     mass[3] = TIMV * bc.RPROD[c] * b * bc.AREA;
-    bc.SUMC[c] = 0.0;
     mass[0] = C * b;
     if (bc.nonlinear) sh.sorbed[c] = SORBED(set, kp, C) * b;
 

@@ -100,7 +100,6 @@ BalanceCells balance_cells(Model& m, const SoluteMove& v) {
     b.CSRC = &sg.CSRC(1, 1, ks);
     b.RDEG = &sg.RDEG(1, 1, ks);
     b.RPROD = &sg.RPROD(1, 1, ks);
-    b.SUMC = &sg.SUMC(1, 1, ks);
     b.RFD = &sg.RFD(1, 1, ks);
     b.RFC = &sg.RFC(1, 1, ks);
     b.DECF = &sg.DECF(1, 1, ks);
@@ -150,6 +149,9 @@ void balance_sums(Model& m, const SoluteMove& v) {
     double CMDEC = mb.CMDEC(ks), CMDEG = mb.CMDEG(ks), CMPROD = mb.CMPROD(ks);
     double CMPOUT = mb.CMPOUT(ks), CMPIN = mb.CMPIN(ks);
     double CMBIN = mb.CMBIN(ks), CMBOUT = mb.CMBOUT(ks);
+    // the mass of entering fluid lost on its way in: within a cell leakage, well,
+    // recharge, in the cells into which fluid enters (flagged CELL_TAKES_IN)
+    double DIN = v.DIN;
     for (int ii = 1; ii <= g.NMX; ++ii) {
         for (int jj = 1; jj <= g.NMY; ++jj) {
             const int c = (ii - 1) + (jj - 1) * NMXMAX;
@@ -170,6 +172,12 @@ void balance_sums(Model& m, const SoluteMove& v) {
                 CMBIN = CMBIN + e[4];
                 CMBOUT = CMBOUT + e[5];
             }
+            if (exchanges && (f & CELL_TAKES_IN)) {
+                const double* lost = sh.inflow_decay[c];
+                DIN = DIN + lost[0];
+                DIN = DIN + lost[1];
+                DIN = DIN + lost[2];
+            }
         }
     }
     mb.CMDEC(ks) = CMDEC;
@@ -185,7 +193,7 @@ void balance_sums(Model& m, const SoluteMove& v) {
     mb.CMSORB(ks) = (set.DK(kp) * SD + SS) * set.RHOB / m.par.POROS * AREA;
     mb.CMDCHG(ks) = mb.CMDIS(ks) - mb.CMDIS0(ks);
     mb.CMSCHG(ks) = mb.CMDCHG(ks) + mb.CMSORB(ks) - mb.CMSRB0(ks);
-    mb.CMDEC(ks) = mb.CMDEC(ks) + v.DIN;
+    mb.CMDEC(ks) = mb.CMDEC(ks) + DIN;
     mb.CMNET(ks) = mb.CMBIN(ks) + mb.CMBOUT(ks) - mb.CMPIN(ks) - mb.CMPOUT(ks);
 }
 
@@ -203,10 +211,12 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
         for (int ii = 1; ii <= g.NMX; ++ii) {
             const int c = (ii - 1) + (jj - 1) * NMXMAX;
             unsigned char flags = 0;
-            if (r.THCK[ii - 1] != 0.0)
+            if (r.THCK[ii - 1] != 0.0) {
+                m.sg.SUMC(ii, jj, v.ks) = 0.0;
                 flags = balance_cell(bc, r, c, ii - 1, exchanges_water(r, ii - 1))
                             ? CELL_IN_AQUIFER | CELL_EXCHANGES
                             : CELL_IN_AQUIFER;
+            }
             m.sw.cell_flags[c] = flags;
         }
     }
