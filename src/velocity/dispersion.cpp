@@ -100,52 +100,48 @@ void dispersion_coefficients(Model& m) {
     const int IX1 = g.IX1, IY1 = g.IY1, IX2 = g.IX2, IY2 = g.IY2;
     const int I1 = std::max(2, IX1), J1 = std::max(2, IY1);
 
-    // every face on its own
-    const int threads = threads_for_cells(long(g.NMX) * g.NMY);
+    // every face on its own. A cross term needs the concentrations of all four
+    // corner cells of its face; at a subgrid reaching the last column or row of
+    // the grid the corners beyond it are outside the aquifer
+    const auto B = [&m](int i, int j) { return thck_at(m, i, j); };
+    const int threads = threads_for(long(g.NMX) * g.NMY);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
     for (int j = J1; j <= IY2; ++j) {
         for (int i = I1; i <= IX2; ++i) {
-            if (pg.THCK(i, j) == 0) continue;
             const int is = i - IX1 + 1, js = j - IY1 + 1;
-            const double qx = pg.QFX(i, j);
-            const double qy = pg.QFY(i, j);
+            if (pg.THCK(i, j) != 0) {
+                const double qx = pg.QFX(i, j);
+                const double qy = pg.QFY(i, j);
 
-            // face between columns i and i+1, the y flow interpolated onto it
-            if (i + 1 <= IX2 && pg.THCK(i + 1, j) != 0) {
-                const double qyx =
-                    (pg.QFY(i, j - 1) + pg.QFY(i + 1, j - 1) + qy + pg.QFY(i + 1, j)) * 0.25;
-                const double V = std::sqrt(qx * qx + qyx * qyx);
-                if (V >= no_flow) {
-                    const double AL = BETA * V;
-                    const double AT = BETA * DLTRAT * V;
-                    v.DXX(is, js) = (AT * (qyx * qyx) + AL * (qx * qx)) / ((V * V) * (XDEL * XDEL));
-                    if (j - 1 >= IY1 && j + 1 <= IY2)
-                        v.DXY(is, js) = (AL - AT) * qx * qyx / ((V * V) * 4 * XDEL * YDEL);
+                // face between columns i and i+1, the y flow interpolated onto it
+                if (i + 1 <= IX2 && pg.THCK(i + 1, j) != 0) {
+                    const double qyx =
+                        (pg.QFY(i, j - 1) + pg.QFY(i + 1, j - 1) + qy + pg.QFY(i + 1, j)) * 0.25;
+                    const double V = std::sqrt(qx * qx + qyx * qyx);
+                    if (V >= no_flow) {
+                        const double AL = BETA * V;
+                        const double AT = BETA * DLTRAT * V;
+                        v.DXX(is, js) =
+                            (AT * (qyx * qyx) + AL * (qx * qx)) / ((V * V) * (XDEL * XDEL));
+                        if (j - 1 >= IY1 && j + 1 <= IY2)
+                            v.DXY(is, js) = (AL - AT) * qx * qyx / ((V * V) * 4 * XDEL * YDEL);
+                    }
+                }
+                // face between rows j and j+1, the x flow interpolated onto it
+                if (j + 1 <= IY2 && pg.THCK(i, j + 1) != 0) {
+                    const double qxy =
+                        (qx + pg.QFX(i - 1, j) + pg.QFX(i - 1, j + 1) + pg.QFX(i, j + 1)) * 0.25;
+                    const double V = std::sqrt(qxy * qxy + qy * qy);
+                    if (V >= no_flow) {
+                        const double AL = BETA * V;
+                        const double AT = BETA * DLTRAT * V;
+                        v.DYY(is, js) =
+                            (AT * (qxy * qxy) + AL * (qy * qy)) / ((V * V) * (YDEL * YDEL));
+                        if (i - 1 >= IX1 && i + 1 <= IX2)
+                            v.DYX(is, js) = (AL - AT) * qxy * qy / ((V * V) * 4 * XDEL * YDEL);
+                    }
                 }
             }
-            // face between rows j and j+1, the x flow interpolated onto it
-            if (j + 1 <= IY2 && pg.THCK(i, j + 1) != 0) {
-                const double qxy =
-                    (qx + pg.QFX(i - 1, j) + pg.QFX(i - 1, j + 1) + pg.QFX(i, j + 1)) * 0.25;
-                const double V = std::sqrt(qxy * qxy + qy * qy);
-                if (V >= no_flow) {
-                    const double AL = BETA * V;
-                    const double AT = BETA * DLTRAT * V;
-                    v.DYY(is, js) = (AT * (qxy * qxy) + AL * (qy * qy)) / ((V * V) * (YDEL * YDEL));
-                    if (i - 1 >= IX1 && i + 1 <= IX2)
-                        v.DYX(is, js) = (AL - AT) * qxy * qy / ((V * V) * 4 * XDEL * YDEL);
-                }
-            }
-        }
-    }
-
-    // a cross term needs the concentrations of all four corner cells of its face; at a
-    // subgrid reaching the last column or row of the grid the corners beyond it are
-    // outside the aquifer
-    const auto B = [&m](int i, int j) { return thck_at(m, i, j); };
-    for (int j = J1; j <= IY2; ++j) {
-        for (int i = I1; i <= IX2; ++i) {
-            const int is = i - IX1 + 1, js = j - IY1 + 1;
             if (B(i, j - 1) == 0 || B(i + 1, j - 1) == 0 || B(i, j + 1) == 0 ||
                 B(i + 1, j + 1) == 0)
                 v.DXY(is, js) = 0;
@@ -205,18 +201,28 @@ void stability_and_dispersion(Model& m, int KPSEL) {
         // the explicit dispersion step is stable while a move lasts at most half the
         // inverse of the largest sum of face coefficients per unit effective volume
         // (longer for a retarded solute)
+        // (a largest value, the same in any order: each thread searches the rows
+        // whose coefficients it has just formed)
         double DMAX = 0;
-        for (int js = 1; js <= g.NMY; ++js) {
-            for (int is = 1; is <= g.NMX; ++is) {
-                const int i = g.IX1 + is - 1, j = g.IY1 + js - 1;
-                const double b = m.pg.THCK(i, j);
-                if (!(b > 0)) continue;
-                const double XT =
-                    is == 1 ? v.DXX(is, js) : larger(v.DXX(is, js), v.DXX(is - 1, js));
-                const double YT =
-                    js == 1 ? v.DYY(is, js) : larger(v.DYY(is, js), v.DYY(is, js - 1));
-                if ((XT + YT) / b > DMAX) DMAX = (XT + YT) / b;
+        [[maybe_unused]] const int threads = threads_for(long(g.NMX) * g.NMY);
+#pragma omp parallel num_threads(threads) if (threads > 1)
+        {
+            double dmax = 0;
+#pragma omp for schedule(static) nowait
+            for (int js = 1; js <= g.NMY; ++js) {
+                for (int is = 1; is <= g.NMX; ++is) {
+                    const int i = g.IX1 + is - 1, j = g.IY1 + js - 1;
+                    const double b = m.pg.THCK(i, j);
+                    if (!(b > 0)) continue;
+                    const double XT =
+                        is == 1 ? v.DXX(is, js) : larger(v.DXX(is, js), v.DXX(is - 1, js));
+                    const double YT =
+                        js == 1 ? v.DYY(is, js) : larger(v.DYY(is, js), v.DYY(is, js - 1));
+                    if ((XT + YT) / b > dmax) dmax = (XT + YT) / b;
+                }
             }
+#pragma omp critical(tarnix_dispersion_limit)
+            if (dmax > DMAX) DMAX = dmax;
         }
         const double numerator = set.RF(KPSEL) * 0.5 * set.RF2MIN(KPSEL);
         const double TIMEDISP = DMAX > 0 ? numerator / DMAX : quotient_by_zero(numerator);
