@@ -393,7 +393,6 @@ inline void displace(const SetMove& s, Batch& B, int l) {
 // scalar would be.
 typedef double Octet __attribute__((vector_size(64)));
 typedef int OctetInt __attribute__((vector_size(32)));
-typedef long long OctetIndex __attribute__((vector_size(64)));
 
 // The same velocities eight particles at a time, on a processor with eight-wide
 // vectors (chosen at run time): blend_corners on every lane, each lane's
@@ -410,9 +409,6 @@ typedef long long OctetIndex __attribute__((vector_size(64)));
         B.quad[l] = B.quad[l - 1];
     }
     // rows to columns
-    const OctetIndex even{0, 8, 2, 10, 4, 12, 6, 14}, odd{1, 9, 3, 11, 5, 13, 7, 15};
-    const OctetIndex low2{0, 1, 8, 9, 4, 5, 12, 13}, high2{2, 3, 10, 11, 6, 7, 14, 15};
-    const OctetIndex low4{0, 1, 2, 3, 8, 9, 10, 11}, high4{4, 5, 6, 7, 12, 13, 14, 15};
     for (int l0 = 0; l0 < B.n; l0 += 8) {
         Octet R[8], A[8], C[8], T[8];
         for (int i = 0; i < 8; ++i) {
@@ -424,17 +420,19 @@ typedef long long OctetIndex __attribute__((vector_size(64)));
         }
         // T[k] holds corner k of every lane
         for (int i = 0; i < 8; i += 2) {
-            A[i] = __builtin_shuffle(R[i], R[i + 1], even);
-            A[i + 1] = __builtin_shuffle(R[i], R[i + 1], odd);
+            A[i] = __builtin_shufflevector(R[i], R[i + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+            A[i + 1] = __builtin_shufflevector(R[i], R[i + 1], 1, 9, 3, 11, 5, 13, 7, 15);
         }
         for (int h = 0; h < 8; h += 4)
             for (int j = 0; j < 2; ++j) {
-                C[h + j] = __builtin_shuffle(A[h + j], A[h + j + 2], low2);
-                C[h + j + 2] = __builtin_shuffle(A[h + j], A[h + j + 2], high2);
+                C[h + j] =
+                    __builtin_shufflevector(A[h + j], A[h + j + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+                C[h + j + 2] =
+                    __builtin_shufflevector(A[h + j], A[h + j + 2], 2, 3, 10, 11, 6, 7, 14, 15);
             }
         for (int k = 0; k < 4; ++k) {
-            T[k] = __builtin_shuffle(C[k], C[k + 4], low4);
-            T[k + 4] = __builtin_shuffle(C[k], C[k + 4], high4);
+            T[k] = __builtin_shufflevector(C[k], C[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+            T[k + 4] = __builtin_shufflevector(C[k], C[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
         }
         Octet x, y, thck;
         __builtin_memcpy(&x, B.x + l0, sizeof x);
