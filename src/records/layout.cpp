@@ -577,6 +577,7 @@ std::size_t format_into(char* slot, std::size_t room, const Layout& layout, cons
 } // namespace
 
 void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> vars) {
+    if (!f.is_open()) return; // nothing to format for (the deck's dry pass)
     timing::Scope output(timing::Phase::Output);
     format_fixed(layout, vars.begin(), vars.end(),
                  [&f](const char* text, std::size_t n) { f.put_line(text, n); });
@@ -584,6 +585,7 @@ void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> va
 
 void write_real_rows(TextOut& f, const Layout& layout, int rows, int n, int threads, RowOf row_of,
                      const void* ctx) {
+    if (!f.is_open()) return;
     timing::Scope output(timing::Phase::Output);
     // Records of n reals each format to the same number of characters: the first
     // tells how many of them a block of the scratch holds. The blocks are formatted
@@ -618,6 +620,7 @@ void write_real_rows(TextOut& f, const Layout& layout, int rows, int n, int thre
 }
 
 void write_free(TextOut& f, std::initializer_list<Out> items) {
+    if (!f.is_open()) return;
     timing::Scope output(timing::Phase::Output);
     LineBuf line;
     *line.room(1) = ' ';
