@@ -252,7 +252,7 @@ int check_deck(const std::string& dir) {
     std::string reading; // the reading's warnings, which a run prints on standard error
     m.io.input.collect_warnings(&reading);
     try {
-        read_whole_deck(m, listing, [&](const Model& p, int period) {
+        read_whole_deck(m, &listing, [&](const Model& p, int period) {
             if (period > 1) TSTART += PERLEN;
             PERLEN = p.time.PERLEN;
             const int steps = period_steps(p, SUMT, TSTART);

@@ -87,7 +87,7 @@ int dump_deck(const std::string& dir) {
     try {
         m.io.input.open(run_file(m, "input.dat"), "input.dat");
         m.io.input.set_sink(&records);
-        read_whole_deck(m, listing);
+        read_whole_deck(m, &listing);
     } catch (const Stop& stop) {
         std::fprintf(stderr, "tarnix: %s\n", stop.what());
         return int(stop.status);

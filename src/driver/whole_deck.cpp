@@ -38,12 +38,12 @@ void warn_unread_lines(Model& m) {
 
 } // namespace
 
-void read_whole_deck(Model& m, std::string& listing,
+void read_whole_deck(Model& m, std::string* listing,
                      const std::function<void(const Model&, int period)>& after_period) {
     auto& run = m.run;
     auto& io = m.io;
     if (!io.input.is_open()) io.input.open(run_file(m, "input.dat"), "input.dat");
-    io.listing.capture(&listing, "tarnix.out");
+    if (listing) io.listing.capture(listing, "tarnix.out");
     try {
         m.drv.TSTART = 0;
         run.KPER = 0;
@@ -64,11 +64,10 @@ void read_whole_deck(Model& m, std::string& listing,
 }
 
 void check_whole_deck(const Model& m) {
-    std::string listing; // outlives the model, whose listing flushes into it
     std::unique_ptr<Model> dry = make_model();
     dry->io.dir = m.io.dir;
     dry->io.input.assign(m.io.input.text(), m.io.input.name());
-    read_whole_deck(*dry, listing);
+    read_whole_deck(*dry, nullptr); // the run echoes the deck itself: no listing to format
 }
 
 } // namespace tarnix

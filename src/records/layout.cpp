@@ -577,6 +577,7 @@ std::size_t format_into(char* slot, std::size_t room, const Layout& layout, cons
 } // namespace
 
 void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> vars) {
+    if (!f.is_open()) return; // nothing to format for (the deck's dry pass)
     timing::Scope output(timing::Phase::Output);
     format_fixed(layout, vars.begin(), vars.end(),
                  [&f](const char* text, std::size_t n) { f.put_line(text, n); });
@@ -584,10 +585,11 @@ void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> va
 
 void write_real_rows(TextOut& f, const Layout& layout, int rows, int n, int threads, RowOf row_of,
                      const void* ctx) {
+    if (!f.is_open()) return;
     timing::Scope output(timing::Phase::Output);
     // Records of n reals each format to the same number of characters: the first
     // tells how many of them a block of the scratch holds. The blocks are formatted
-    // on the threads and handed to the file line by line, in order.
+    // on the threads and handed to the file whole, in order.
     static char scratch[1 << 20];
     const std::size_t size = threads > 1 && rows > 1
                                  ? format_into(scratch, sizeof scratch, layout, row_of(ctx, 0), n)
@@ -602,13 +604,7 @@ void write_real_rows(TextOut& f, const Layout& layout, int rows, int n, int thre
             whole = whole && format_into(scratch + std::size_t(r - r0) * size, size, layout,
                                          row_of(ctx, r), n) == size;
         if (!whole) break; // (not seen) the block goes out record by record
-        const char* p = scratch;
-        const char* end = scratch + std::size_t(r1 - r0) * size;
-        while (p < end) {
-            const char* eol = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
-            f.put_line(p, std::size_t(eol - p));
-            p = eol + 1;
-        }
+        f.put_lines(scratch, std::size_t(r1 - r0) * size);
     }
     for (; r0 < rows; ++r0) {
         const Out row = Out::reals(row_of(ctx, r0), n);
@@ -618,6 +614,7 @@ void write_real_rows(TextOut& f, const Layout& layout, int rows, int n, int thre
 }
 
 void write_free(TextOut& f, std::initializer_list<Out> items) {
+    if (!f.is_open()) return;
     timing::Scope output(timing::Phase::Output);
     LineBuf line;
     *line.room(1) = ' ';

@@ -163,7 +163,8 @@ class RecordSink {
 // `record` names the record in diagnostics ("parameter record").
 void read_fixed(TextIn& f, const Layout& layout, const char* record,
                 std::initializer_list<In> vars);
-// Writes the variables under the layout as one or more lines.
+// Writes the variables under the layout as one or more lines. Nothing is formatted
+// for a file that is not open (it takes no lines), here nor in the writers below.
 void write_fixed(TextOut& f, const Layout& layout, std::initializer_list<Out> vars);
 // Writes `rows` records under the layout, record r holding the n reals at
 // row_of(ctx, r): the same lines as write_fixed(f, layout, {Out::reals(row_of(ctx, r),

@@ -109,22 +109,34 @@ void TextOut::put_line(const char* text, std::size_t n) {
     buf_[len_++] = '\n';
 }
 
+void TextOut::put_lines(const char* text, std::size_t n) {
+    if (!is_open()) return;
+    if (len_ + n <= capacity) {
+        std::memcpy(buf_ + len_, text, n);
+        len_ += n;
+        return;
+    }
+    // more than the buffer holds: what it holds goes out first, then the lines
+    write_out();
+    write_out(text, n);
+}
+
 void TextOut::write_out() {
-    if (len_ == 0) return;
+    const std::size_t n = len_;
+    len_ = 0;
+    write_out(buf_, n);
+}
+
+void TextOut::write_out(const char* text, std::size_t n) {
+    if (n == 0) return;
     timing::Scope output(timing::Phase::Output);
     if (sink_) {
-        sink_->append(buf_, len_);
-        len_ = 0;
+        sink_->append(text, n);
         return;
     }
-    if (!file_) {
-        len_ = 0;
-        return;
-    }
-    std::size_t want = len_;
-    std::size_t done = std::fwrite(buf_, 1, want, file_);
-    len_ = 0;
-    if (done != want || std::ferror(file_)) {
+    if (!file_) return;
+    std::size_t done = std::fwrite(text, 1, n, file_);
+    if (done != n || std::ferror(file_)) {
         failed_ = true;
         throw Stop(Status::Output,
                    "cannot write result file \"" + name_ + "\": " + std::strerror(errno));

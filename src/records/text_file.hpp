@@ -62,6 +62,8 @@ class TextOut {
     void capture(std::string* sink, const std::string& display_name);
     void put_line(const char* text, std::size_t n);
     void put_line(std::string_view text) { put_line(text.data(), text.size()); }
+    // Whole lines, each already ended by '\n': the same as put_line of each one.
+    void put_lines(const char* text, std::size_t n);
     void flush();
     // Flushes and closes; errors while closing are reported like write errors.
     void close();
@@ -72,6 +74,7 @@ class TextOut {
 
   private:
     void write_out();
+    void write_out(const char* text, std::size_t n);
     static constexpr std::size_t capacity = 1 << 16;
     std::FILE* file_ = nullptr;
     std::string* sink_ = nullptr;

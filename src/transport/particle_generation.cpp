@@ -7,6 +7,7 @@
 // carried instead of flattening every cell.
 #include "output/output.hpp"
 #include "records/run_timing.hpp"
+#include "state/parallel.hpp"
 #include "transport/particle_kernels.hpp"
 #include "transport/transport.hpp"
 
@@ -301,7 +302,10 @@ void GENPT(Model& m, int kp) {
         }
     }
 
+    // the first generation touches the table's pages first: on several threads, so
+    // that their faults are taken side by side
     const int nclear = std::min(std::max(run.NPMAX, set.NPTM(kp)), NPCAP);
+#pragma omp parallel for schedule(static) num_threads(threads_for(nclear))
     for (int ip = 1; ip <= nclear; ++ip) {
         pt.ICODE(ip, kp) = 0;
         pt.PART(1, ip, kp) = 0.0;

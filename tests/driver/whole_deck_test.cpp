@@ -97,7 +97,7 @@ TEST(WholeDeck, HandsEveryPeriodToItsCallerAndWarnsOnce) {
     m.io.input.collect_warnings(&warnings);
     std::vector<std::pair<int, int>> seen; // period, NTIM
     std::string listing;
-    read_whole_deck(m, listing, [&](const Model& mm, int period) {
+    read_whole_deck(m, &listing, [&](const Model& mm, int period) {
         EXPECT_EQ(mm.run.KPER, period);
         seen.push_back({period, mm.run.NTIM});
     });

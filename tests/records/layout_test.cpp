@@ -2,6 +2,7 @@
 // out by hand from the formatting rules, never copied from the program's output.
 #include "records/layout.hpp"
 #include "records/stop.hpp"
+#include "support/test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -156,29 +157,46 @@ TEST(LayoutOutput, WalkingRepeatsGroupsAndRestarts) {
 }
 
 // Records formatted on several threads give the lines of one write_fixed per
-// record, in order, also when they fill the formatting scratch more than once.
+// record, in order, also when they fill the formatting scratch more than once,
+// after a line already waiting in the file's buffer, in memory and in a file.
 TEST(LayoutOutput, RowsOnThreadsAsOneByOne) {
-    const int n = 3000, rows = 40; // 1.45 MB of lines under (10E12.4)
-    std::vector<double> v(std::size_t(n) * rows);
+    const int n = 3000; // 40 rows: 1.45 MB of lines under (10E12.4)
+    std::vector<double> v(std::size_t(n) * 40);
     for (std::size_t k = 0; k < v.size(); ++k)
         v[k] = std::ldexp(double(k % 977) - 400.5, int(k % 61) - 30);
     v[5] = std::numeric_limits<double>::quiet_NaN();
     v[n + 7] = -std::numeric_limits<double>::infinity();
     v[2 * n + 1] = 1e300;
-    for (const char* text :
-         {"(10E12.4)", "(' ' 1P 10E12.3)", "(8F10.7)", "(' x' 2E10.3 / 3G10.3)"}) {
-        const Layout layout(text);
+    const test::TempDir dir;
+    struct Case {
+        const char* layout;
+        int rows, values; // the last: a block smaller than the file's buffer
+    };
+    for (const Case c :
+         {Case{"(10E12.4)", 40, n}, Case{"(' ' 1P 10E12.3)", 40, n}, Case{"(8F10.7)", 40, n},
+          Case{"(' x' 2E10.3 / 3G10.3)", 40, n}, Case{"(10E12.4)", 7, 220}}) {
+        const Layout layout(c.layout);
+        const auto rows = [&](TextOut& f, bool threaded) {
+            f.put_line("heading");
+            if (threaded)
+                write_real_rows(f, layout, c.rows, c.values, 4,
+                                [&](int r) { return &v[std::size_t(r) * n]; });
+            else
+                for (int r = 0; r < c.rows; ++r)
+                    write_fixed(f, layout, {Out::reals(&v[std::size_t(r) * n], c.values)});
+            f.put_line("end");
+            f.close();
+        };
         std::string one, threaded;
-        TextOut a;
+        TextOut a, b, file;
         a.capture(&one, "one");
-        for (int r = 0; r < rows; ++r)
-            write_fixed(a, layout, {Out::reals(&v[std::size_t(r) * n], n)});
-        a.flush();
-        TextOut b;
+        rows(a, false);
         b.capture(&threaded, "threaded");
-        write_real_rows(b, layout, rows, n, 4, [&](int r) { return &v[std::size_t(r) * n]; });
-        b.flush();
-        EXPECT_EQ(threaded, one) << text;
+        rows(b, true);
+        EXPECT_EQ(threaded, one) << c.layout;
+        file.open(dir.file("rows.out"), "rows.out");
+        rows(file, true);
+        EXPECT_EQ(dir.read("rows.out"), one) << c.layout;
     }
 }
 
