@@ -185,6 +185,18 @@ inline int cell_index(int ii, int jj) {
     return (ii - 1) + (jj - 1) * NMXMAX;
 }
 
+// The corner row of quadrant form q, asked of memory ahead of the velocity
+// stage, which would otherwise wait for each row in turn (a row spans two cache
+// lines).
+inline void fetch_corners(const Sweeps& sw, int q) {
+    constexpr int NCELLS = Sweeps::NCELLS;
+    if (q < 0) return;
+    const char* row = reinterpret_cast<const char*>(
+        q < 4 * NCELLS ? sw.corners[q] : sw.line_corners[q - 4 * NCELLS]);
+    __builtin_prefetch(row);
+    __builtin_prefetch(row + 63);
+}
+
 // The particles of one batch of the first phase that are moved, with what its
 // stages hand on: node, cell and quadrant, position, thickness, velocity, flags.
 struct Batch {
@@ -256,6 +268,7 @@ inline void displace(const SetMove& s, Batch& B, int l) {
             q = 4 * (NCELLS + t) + 2 + (DX > 0.0 ? 1 : 0);
         const int l = nb++;
         B.quad[l] = q;
+        fetch_corners(sw, q);
         B.ip[l] = ip;
         B.nodex[l] = IX;
         B.nodey[l] = IY;
@@ -293,6 +306,7 @@ inline void displace(const SetMove& s, Batch& B, int l) {
 [[TARGET_WIDE]] int locate_wide(Model& m, const SetMove& s, int b0, int n, Batch& B) {
     constexpr int NCELLS = Sweeps::NCELLS;
     double* P = &m.pt.PART(1, 1, s.kp);
+    const double* PC = &m.pt.PCONC(1, 1, s.kp);
     unsigned short* moved = m.sw.moved;
     const double* cell_thck = m.sw.cell_thck;
     const __m256i IX1 = _mm256_set1_epi32(s.IX1), IY1 = _mm256_set1_epi32(s.IY1);
@@ -312,6 +326,10 @@ inline void displace(const SetMove& s, Batch& B, int l) {
         const __m512d x = _mm512_permutex2var_pd(p0, xs, p1);
         const __m512d py = _mm512_permutex2var_pd(p0, ys, p1);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(moved + ip - 1), _mm_setzero_si128());
+        // the concentrations of the same particles of the next batch, which its
+        // move decays and its counting reads
+        const char* pc = reinterpret_cast<const char*>(PC + NCONCMAX * (ip - 1 + Batch::size));
+        for (int o = 0; o < 8 * NCONCMAX * 8; o += 64) __builtin_prefetch(pc + o);
         const __mmask8 filled = _mm512_cmp_pd_mask(x, zero, _CMP_NEQ_UQ);
         const __m256i IX = node_wide(x);
         const __m256i ii = _mm256_add_epi32(_mm256_sub_epi32(IX, IX1), one);
@@ -367,7 +385,9 @@ inline void displace(const SetMove& s, Batch& B, int l) {
         pack(water, B.x + nb, x);
         pack(water, B.y + nb, y);
         pack(water, B.thck + nb, thck);
-        nb += __builtin_popcount(water);
+        const int added = __builtin_popcount(water);
+        for (int l = nb; l < nb + added; ++l) fetch_corners(m.sw, B.quad[l]);
+        nb += added;
     }
     B.n = nb;
     return k;
