@@ -770,7 +770,13 @@ void count_owned_cells(Model& m, const SetMove& s, const PassBlocks& b, int me) 
     const auto& sw = m.sw;
     for (int t = 0; t < b.threads; ++t) {
         if (t == me) {
-            for (int ip = b.first[t]; ip <= b.last[t]; ++ip) count_owned_particle(m, s, ip, me);
+            // the concentrations a few dozen particles ahead are asked of memory
+            // (one address a particle reaches every cache line of them)
+            const double* pc = &m.pt.PCONC(1, 1, s.kp);
+            for (int ip = b.first[t]; ip <= b.last[t]; ++ip) {
+                __builtin_prefetch(pc + NCONCMAX * (ip - 1 + 32));
+                count_owned_particle(m, s, ip, me);
+            }
             continue;
         }
         for (int p = t * b.pieces; p < (t + 1) * b.pieces; ++p)
