@@ -660,6 +660,13 @@ Departure departure_of(const Model& m, const SetMove& s, int ip) {
     return d;
 }
 
+// The sums and count of cell cn, asked of memory ahead of the counting (the
+// cells of consecutive particles lie a row of the planes apart).
+inline void fetch_cell_sums(const SetMove& s, int cn) {
+    for (int ic = 0; ic < s.nc; ++ic) __builtin_prefetch(s.SUMC[ic] + cn);
+    __builtin_prefetch(s.NPCELL + cn);
+}
+
 // The counting of particle ip, in particle order: the counts and sums of the
 // cell it reached and what leaving its cell calls for (a replacement, a removal).
 // TableFull when a replacement found the table full: the particle is counted in
@@ -708,6 +715,9 @@ int move_and_count(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
         velocities(m, s, B);
         move_batch<false>(m, s, B, 0, 1, nforeign, nevents);
         if (full_at != 0) continue;
+        for (int l = 0; l < B.n; ++l)
+            if (l == 0 || m.sw.new_cell[B.ip[l] - 1] != m.sw.new_cell[B.ip[l - 1] - 1])
+                fetch_cell_sums(s, m.sw.new_cell[B.ip[l] - 1]);
         for (int l = 0; l < B.n; ++l) {
             if (count_particle(m, pass, s, B.ip[l]) == CellChange::TableFull) {
                 full_at = B.ip[l];
@@ -775,6 +785,10 @@ void count_owned_cells(Model& m, const SetMove& s, const PassBlocks& b, int me) 
             const double* pc = &m.pt.PCONC(1, 1, s.kp);
             for (int ip = b.first[t]; ip <= b.last[t]; ++ip) {
                 __builtin_prefetch(pc + NCONCMAX * (ip - 1 + 32));
+                // and the sums of the cell a particle 16 ahead reaches, once a cell
+                const int ahead = ip + 16;
+                if (ahead <= b.last[t] && sw.new_cell[ahead - 1] != sw.new_cell[ahead - 2])
+                    fetch_cell_sums(s, sw.new_cell[ahead - 1]);
                 count_owned_particle(m, s, ip, me);
             }
             continue;
