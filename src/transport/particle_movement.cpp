@@ -715,9 +715,6 @@ int move_and_count(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
         velocities(m, s, B);
         move_batch<false>(m, s, B, 0, 1, nforeign, nevents);
         if (full_at != 0) continue;
-        for (int l = 0; l < B.n; ++l)
-            if (l == 0 || m.sw.new_cell[B.ip[l] - 1] != m.sw.new_cell[B.ip[l - 1] - 1])
-                fetch_cell_sums(s, m.sw.new_cell[B.ip[l] - 1]);
         for (int l = 0; l < B.n; ++l) {
             if (count_particle(m, pass, s, B.ip[l]) == CellChange::TableFull) {
                 full_at = B.ip[l];
