@@ -326,9 +326,8 @@ inline void displace(const SetMove& s, Batch& B, int l) {
         const __m512d x = _mm512_permutex2var_pd(p0, xs, p1);
         const __m512d py = _mm512_permutex2var_pd(p0, ys, p1);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(moved + ip - 1), _mm_setzero_si128());
-        // the concentrations of the same particles of the next batch, which its
-        // move decays and its counting reads
-        const char* pc = reinterpret_cast<const char*>(PC + NCONCMAX * (ip - 1 + Batch::size));
+        // their concentrations, which their move decays and their counting reads
+        const char* pc = reinterpret_cast<const char*>(PC + NCONCMAX * (ip - 1));
         for (int o = 0; o < 8 * NCONCMAX * 8; o += 64) __builtin_prefetch(pc + o);
         const __mmask8 filled = _mm512_cmp_pd_mask(x, zero, _CMP_NEQ_UQ);
         const __m256i IX = node_wide(x);
@@ -608,6 +607,27 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
     return replacements;
 }
 
+// The particles first..last batch by batch: each batch is located while the
+// one before it is moved, so that the corner rows and concentrations its
+// location asks of memory have arrived when its velocities and its move need
+// them; `move` moves a batch whose velocities are formed. The location of a
+// batch reads and writes only its own particles, which the move of the batch
+// before (and its counting) do not touch.
+template <class Move> void in_batches(Model& m, const SetMove& s, int first, int last, Move move) {
+    if (first > last) return;
+    Batch B[2];
+    int cur = 0;
+    locate_batch(m, s, first, std::min(Batch::size, last - first + 1), B[cur]);
+    for (int b0 = first; b0 <= last; b0 += Batch::size) {
+        const int next = b0 + Batch::size;
+        if (next <= last)
+            locate_batch(m, s, next, std::min(Batch::size, last - next + 1), B[1 - cur]);
+        velocities(m, s, B[cur]);
+        move(B[cur]);
+        cur = 1 - cur;
+    }
+}
+
 // First phase for the particles first..last: each particle's velocity, its new
 // position (mirrored at the edge of the aquifer), its decay over the move at the
 // factor of the cell it started in, and the cell it is to be counted in. Touches
@@ -620,12 +640,9 @@ int advance_particles(Model& m, const SetMove& s, int me, int first, int last, i
                       int& nevents) {
     int replacements = 0;
     nforeign = nevents = 0;
-    Batch B;
-    for (int b0 = first; b0 <= last; b0 += Batch::size) {
-        locate_batch(m, s, b0, std::min(Batch::size, last - b0 + 1), B);
-        velocities(m, s, B);
+    in_batches(m, s, first, last, [&](const Batch& B) {
         replacements += move_batch<true>(m, s, B, me, first, nforeign, nevents);
-    }
+    });
     return replacements;
 }
 
@@ -709,19 +726,16 @@ int count_particles(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
 int move_and_count(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
     int full_at = 0;
     int nforeign, nevents;
-    Batch B;
-    for (int b0 = 1; b0 <= NOLD; b0 += Batch::size) {
-        locate_batch(m, s, b0, std::min(Batch::size, NOLD - b0 + 1), B);
-        velocities(m, s, B);
+    in_batches(m, s, 1, NOLD, [&](const Batch& B) {
         move_batch<false>(m, s, B, 0, 1, nforeign, nevents);
-        if (full_at != 0) continue;
+        if (full_at != 0) return;
         for (int l = 0; l < B.n; ++l) {
             if (count_particle(m, pass, s, B.ip[l]) == CellChange::TableFull) {
                 full_at = B.ip[l];
                 break;
             }
         }
-    }
+    });
     return full_at;
 }
 
