@@ -791,13 +791,13 @@ void count_owned_cells(Model& m, const SetMove& s, const PassBlocks& b, int me) 
     const auto& sw = m.sw;
     for (int t = 0; t < b.threads; ++t) {
         if (t == me) {
-            // the concentrations a few dozen particles ahead are asked of memory
-            // (one address a particle reaches every cache line of them)
+            // the concentrations of the particle 64 ahead are asked of memory (one
+            // address a particle reaches every cache line of them), and the sums of
+            // the cell that the particle 32 ahead reaches, once a cell
             const double* pc = &m.pt.PCONC(1, 1, s.kp);
             for (int ip = b.first[t]; ip <= b.last[t]; ++ip) {
-                __builtin_prefetch(pc + NCONCMAX * (ip - 1 + 32));
-                // and the sums of the cell a particle 16 ahead reaches, once a cell
-                const int ahead = ip + 16;
+                __builtin_prefetch(pc + NCONCMAX * (ip - 1 + 64));
+                const int ahead = ip + 32;
                 if (ahead <= b.last[t] && sw.new_cell[ahead - 1] != sw.new_cell[ahead - 2])
                     fetch_cell_sums(s, sw.new_cell[ahead - 1]);
                 count_owned_particle(m, s, ip, me);
