@@ -796,7 +796,7 @@ void count_owned_cells(Model& m, const SetMove& s, const PassBlocks& b, int me) 
             // the cell that the particle 32 ahead reaches, once a cell
             const double* pc = &m.pt.PCONC(1, 1, s.kp);
             for (int ip = b.first[t]; ip <= b.last[t]; ++ip) {
-                __builtin_prefetch(pc + NCONCMAX * (ip - 1 + 64));
+                __builtin_prefetch(pc + NCONCMAX * std::min(ip - 1 + 64, NPCAP - 1));
                 const int ahead = ip + 32;
                 if (ahead <= b.last[t] && sw.new_cell[ahead - 1] != sw.new_cell[ahead - 2])
                     fetch_cell_sums(s, sw.new_cell[ahead - 1]);
