@@ -185,6 +185,18 @@ inline int cell_index(int ii, int jj) {
     return (ii - 1) + (jj - 1) * NMXMAX;
 }
 
+// The corner row of quadrant form q, asked of memory ahead of the velocity
+// stage, which would otherwise wait for each row in turn (a row spans two cache
+// lines).
+inline void fetch_corners(const Sweeps& sw, int q) {
+    constexpr int NCELLS = Sweeps::NCELLS;
+    if (q < 0) return;
+    const char* row = reinterpret_cast<const char*>(
+        q < 4 * NCELLS ? sw.corners[q] : sw.line_corners[q - 4 * NCELLS]);
+    __builtin_prefetch(row);
+    __builtin_prefetch(row + 63);
+}
+
 // The particles of one batch of the first phase that are moved, with what its
 // stages hand on: node, cell and quadrant, position, thickness, velocity, flags.
 struct Batch {
@@ -256,6 +268,7 @@ inline void displace(const SetMove& s, Batch& B, int l) {
             q = 4 * (NCELLS + t) + 2 + (DX > 0.0 ? 1 : 0);
         const int l = nb++;
         B.quad[l] = q;
+        fetch_corners(sw, q);
         B.ip[l] = ip;
         B.nodex[l] = IX;
         B.nodey[l] = IY;
@@ -293,6 +306,7 @@ inline void displace(const SetMove& s, Batch& B, int l) {
 [[TARGET_WIDE]] int locate_wide(Model& m, const SetMove& s, int b0, int n, Batch& B) {
     constexpr int NCELLS = Sweeps::NCELLS;
     double* P = &m.pt.PART(1, 1, s.kp);
+    const double* PC = &m.pt.PCONC(1, 1, s.kp);
     unsigned short* moved = m.sw.moved;
     const double* cell_thck = m.sw.cell_thck;
     const __m256i IX1 = _mm256_set1_epi32(s.IX1), IY1 = _mm256_set1_epi32(s.IY1);
@@ -312,6 +326,9 @@ inline void displace(const SetMove& s, Batch& B, int l) {
         const __m512d x = _mm512_permutex2var_pd(p0, xs, p1);
         const __m512d py = _mm512_permutex2var_pd(p0, ys, p1);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(moved + ip - 1), _mm_setzero_si128());
+        // their concentrations, which their move decays and their counting reads
+        const char* pc = reinterpret_cast<const char*>(PC + NCONCMAX * (ip - 1));
+        for (int o = 0; o < 8 * NCONCMAX * 8; o += 64) __builtin_prefetch(pc + o);
         const __mmask8 filled = _mm512_cmp_pd_mask(x, zero, _CMP_NEQ_UQ);
         const __m256i IX = node_wide(x);
         const __m256i ii = _mm256_add_epi32(_mm256_sub_epi32(IX, IX1), one);
@@ -367,7 +384,9 @@ inline void displace(const SetMove& s, Batch& B, int l) {
         pack(water, B.x + nb, x);
         pack(water, B.y + nb, y);
         pack(water, B.thck + nb, thck);
-        nb += __builtin_popcount(water);
+        const int added = __builtin_popcount(water);
+        for (int l = nb; l < nb + added; ++l) fetch_corners(m.sw, B.quad[l]);
+        nb += added;
     }
     B.n = nb;
     return k;
@@ -588,6 +607,27 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
     return replacements;
 }
 
+// The particles first..last batch by batch: each batch is located while the
+// one before it is moved, so that the corner rows and concentrations its
+// location asks of memory have arrived when its velocities and its move need
+// them; `move` moves a batch whose velocities are formed. The location of a
+// batch reads and writes only its own particles, which the move of the batch
+// before (and its counting) do not touch.
+template <class Move> void in_batches(Model& m, const SetMove& s, int first, int last, Move move) {
+    if (first > last) return;
+    Batch B[2];
+    int cur = 0;
+    locate_batch(m, s, first, std::min(Batch::size, last - first + 1), B[cur]);
+    for (int b0 = first; b0 <= last; b0 += Batch::size) {
+        const int next = b0 + Batch::size;
+        if (next <= last)
+            locate_batch(m, s, next, std::min(Batch::size, last - next + 1), B[1 - cur]);
+        velocities(m, s, B[cur]);
+        move(B[cur]);
+        cur = 1 - cur;
+    }
+}
+
 // First phase for the particles first..last: each particle's velocity, its new
 // position (mirrored at the edge of the aquifer), its decay over the move at the
 // factor of the cell it started in, and the cell it is to be counted in. Touches
@@ -600,12 +640,9 @@ int advance_particles(Model& m, const SetMove& s, int me, int first, int last, i
                       int& nevents) {
     int replacements = 0;
     nforeign = nevents = 0;
-    Batch B;
-    for (int b0 = first; b0 <= last; b0 += Batch::size) {
-        locate_batch(m, s, b0, std::min(Batch::size, last - b0 + 1), B);
-        velocities(m, s, B);
+    in_batches(m, s, first, last, [&](const Batch& B) {
         replacements += move_batch<true>(m, s, B, me, first, nforeign, nevents);
-    }
+    });
     return replacements;
 }
 
@@ -638,6 +675,13 @@ Departure departure_of(const Model& m, const SetMove& s, int ip) {
     d.resident = (f & RESIDENT) != 0;
     d.outside = (f & OUTSIDE) != 0;
     return d;
+}
+
+// The sums and count of cell cn, asked of memory ahead of the counting (the
+// cells of consecutive particles lie a row of the planes apart).
+inline void fetch_cell_sums(const SetMove& s, int cn) {
+    for (int ic = 0; ic < s.nc; ++ic) __builtin_prefetch(s.SUMC[ic] + cn);
+    __builtin_prefetch(s.NPCELL + cn);
 }
 
 // The counting of particle ip, in particle order: the counts and sums of the
@@ -682,19 +726,16 @@ int count_particles(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
 int move_and_count(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
     int full_at = 0;
     int nforeign, nevents;
-    Batch B;
-    for (int b0 = 1; b0 <= NOLD; b0 += Batch::size) {
-        locate_batch(m, s, b0, std::min(Batch::size, NOLD - b0 + 1), B);
-        velocities(m, s, B);
+    in_batches(m, s, 1, NOLD, [&](const Batch& B) {
         move_batch<false>(m, s, B, 0, 1, nforeign, nevents);
-        if (full_at != 0) continue;
+        if (full_at != 0) return;
         for (int l = 0; l < B.n; ++l) {
             if (count_particle(m, pass, s, B.ip[l]) == CellChange::TableFull) {
                 full_at = B.ip[l];
                 break;
             }
         }
-    }
+    });
     return full_at;
 }
 
@@ -750,7 +791,17 @@ void count_owned_cells(Model& m, const SetMove& s, const PassBlocks& b, int me) 
     const auto& sw = m.sw;
     for (int t = 0; t < b.threads; ++t) {
         if (t == me) {
-            for (int ip = b.first[t]; ip <= b.last[t]; ++ip) count_owned_particle(m, s, ip, me);
+            // the concentrations of the particle 64 ahead are asked of memory (one
+            // address a particle reaches every cache line of them), and the sums of
+            // the cell that the particle 32 ahead reaches, once a cell
+            const double* pc = &m.pt.PCONC(1, 1, s.kp);
+            for (int ip = b.first[t]; ip <= b.last[t]; ++ip) {
+                __builtin_prefetch(pc + NCONCMAX * std::min(ip - 1 + 64, NPCAP - 1));
+                const int ahead = ip + 32;
+                if (ahead <= b.last[t] && sw.new_cell[ahead - 1] != sw.new_cell[ahead - 2])
+                    fetch_cell_sums(s, sw.new_cell[ahead - 1]);
+                count_owned_particle(m, s, ip, me);
+            }
             continue;
         }
         for (int p = t * b.pieces; p < (t + 1) * b.pieces; ++p)
