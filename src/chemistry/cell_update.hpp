@@ -159,13 +159,17 @@ struct HandBack {
     unsigned char mode;
 };
 
-// For a cell whose value changed by D (relative change R) to the new value conc:
-// in a cell with a well or strong leakage the particles take the cell value;
-// elsewhere a gain is added, and a loss scales the particle down in proportion
-// while the cell keeps some solute, else is subtracted.
-inline HandBack hand_back(double D, double R, double conc, bool source_cell) {
+// For a cell whose value changed from old by D to the new value conc: in a cell
+// with a well or strong leakage the particles take the cell value; elsewhere a
+// gain is added, and a loss scales the particle down in proportion (by the
+// relative change R, zero from an old value not above zero) while the cell keeps
+// some solute, else is subtracted. R is formed only where a loss asks for it.
+inline HandBack hand_back(double D, double old, double conc, bool source_cell) {
     if (source_cell) return {conc, HAND_SET};
-    if (!(D >= 0.0) && conc > 0.0 && R >= -1.0) return {1.0 + R, HAND_SCALE};
+    if (!(D >= 0.0) && conc > 0.0) {
+        const double R = old > 0.0 ? D / old : 0.0;
+        if (R >= -1.0) return {1.0 + R, HAND_SCALE};
+    }
     return {D, HAND_ADD};
 }
 
@@ -179,11 +183,11 @@ inline double handed_back(double PC, double value, unsigned char mode) {
     return mode == HAND_SET ? value : moved;
 }
 
-// New concentration of a particle whose cell changed by D (relative change R)
-// to the new cell value conc.
-inline double particle_concentration_after(double PC, double D, double R, double conc,
+// New concentration of a particle whose cell changed from old by D to the new
+// cell value conc.
+inline double particle_concentration_after(double PC, double D, double old, double conc,
                                            bool source_cell) {
-    const HandBack h = hand_back(D, R, conc, source_cell);
+    const HandBack h = hand_back(D, old, conc, source_cell);
     return handed_back(PC, h.value, h.mode);
 }
 
