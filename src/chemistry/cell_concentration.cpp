@@ -530,7 +530,8 @@ void solute_sweep(Model& m, const SetUpdate& u, Pieces& pieces, CellCounts& tota
                     const HandBack back = hand_back(d, old, cn, source);
                     sw.hand_back_mode[h] = back.mode;
                     sw.hand_back_value[h] = back.value;
-                    if (balance_cell(bi, r, c, p, water & CELL_WATER)) flags |= CELL_EXCHANGES;
+                    if (balance_cell(bi, r, c, Sweeps::t_of(ii, jj), p, water & CELL_WATER))
+                        flags |= CELL_EXCHANGES;
                     sw.cell_flags[c] = flags;
                 }
             }

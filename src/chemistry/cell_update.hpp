@@ -86,10 +86,11 @@ inline bool exchanges_water(const PrimaryRow& r, int p) {
 constexpr unsigned char CELL_WATER = 1;
 constexpr unsigned char CELL_NO_FLUX = 2;
 
-// The share of active cell c (column p of row r) in every sum of the mass
-// balance, and its bookkeeping for the next move; true when it exchanges water
-// (`water`) and books that exchange (CELL_EXCHANGES).
-inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int p, bool water) {
+// The share of active cell c (column p of row r, t in the order of the sums) in
+// every sum of the mass balance, and its bookkeeping for the next move; true when
+// it exchanges water (`water`) and books that exchange (CELL_EXCHANGES).
+inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int t, int p,
+                         bool water) {
     // reads CONC, COLD, CSRC, RDEG, RPROD, THCK, REC, RECH, LEAK, WT, HEAD, NPCELL,
     // NPOLD of the cell; writes its shares, NPOLD and NPCELL (after the set's
     // last solute), RFD, RFC, DECF (nonlinear set)
@@ -100,7 +101,7 @@ inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int
     const double C = bc.CONC[c];
     const double B = bc.COLD[c];
     Sweeps::SoluteShares& sh = *bc.shares;
-    double* mass = sh.mass[c]; // dissolved, decayed, degraded, produced
+    double* mass = sh.mass[t]; // dissolved, decayed, degraded, produced
 
     // Decay of the dissolved and adsorbed solute present at the start of the
     // move; with linear sorption ARF carries the adsorbed part.
@@ -112,7 +113,7 @@ inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int
     mass[2] = TIMV * bc.RDEG[c] * b * bc.AREA;
     mass[3] = TIMV * bc.RPROD[c] * b * bc.AREA;
     mass[0] = C * b;
-    if (bc.nonlinear) sh.sorbed[c] = SORBED(set, kp, C) * b;
+    if (bc.nonlinear) sh.sorbed[t] = SORBED(set, kp, C) * b;
 
     const double Qw = r.REC[p], Qr = r.RECH[p], leak = r.LEAK[p];
     const bool exchanges = bc.exchanges && water;
