@@ -115,9 +115,10 @@ inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int
     mass[0] = C * b;
     if (bc.nonlinear) sh.sorbed[t] = SORBED(set, kp, C) * b;
 
-    const double Qw = r.REC[p], Qr = r.RECH[p], leak = r.LEAK[p];
+    // the cell's water is read only where it exchanges some
     const bool exchanges = bc.exchanges && water;
     if (exchanges) {
+        const double Qw = r.REC[p], Qr = r.RECH[p], leak = r.LEAK[p];
         // well out, in, recharge out, in, leakage in, out; zero where none applies
         double* e = sh.exchange[c];
         const double CS = bc.CSRC[c];
