@@ -160,7 +160,7 @@ void degrade_cell(const Biodegradation& bio, MonodLaw law, int nsol, int npop, d
     // never falls below the initial (background) population.
     bool above_floor[NPOPMAX + 1];
     for (int p = 1; p <= npop; ++p) {
-        BIOM(p) = BIOM(p) * std::exp((GRATE[p] - bio.DEATH(p)) * TIMV);
+        BIOM(p) = BIOM(p) * cell.growth[p - 1]((GRATE[p] - bio.DEATH(p)) * TIMV);
         above_floor[p] = true;
         if (BIOM(p) < cell.BIOM0(p)) {
             BIOM(p) = cell.BIOM0(p);

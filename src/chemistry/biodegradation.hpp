@@ -5,12 +5,33 @@
 
 #include "state/model.hpp"
 
+#include <cmath>
+#include <limits>
+
 namespace tarnix {
 
 // The two rate laws, equal to the deck's ibio codes.
 enum class MonodLaw : int {
     Multiplicative = 1, // every substrate term multiplies the rate
     Minimum = 2,        // the most limiting substrate or nutrient term governs
+};
+
+// exp(x), kept for the last x asked: the cells that a plume has not reached grow
+// their populations at the same rate, and std::exp gives the same value for the
+// same argument every time.
+class ExpOfLast {
+  public:
+    double operator()(double x) {
+        if (!(x == x_)) {
+            x_ = x;
+            y_ = std::exp(x);
+        }
+        return y_;
+    }
+
+  private:
+    double x_ = std::numeric_limits<double>::quiet_NaN(); // matches no argument
+    double y_ = 1.0;
 };
 
 // What one subgrid cell brings to a biodegradation step and takes away from it.
@@ -20,6 +41,8 @@ struct BioCell {
     Array1<double, NPOPMAX> BIOM0; //!< initial microbial mass, the floor of BIOM
     Array1<double, NSOLMAX> RDEG;  //!< out: consumption rate of each solute (mg/L/s)
     Array1<double, NSOLMAX> RPROD; //!< out: production rate of each solute, negative (mg/L/s)
+    //! the growth factor of each population over the move, for the next cell of a row
+    ExpOfLast growth[NPOPMAX];
 };
 
 // Rates of every solute and the biomass at the end of the move in one cell, for

@@ -523,15 +523,15 @@ void solute_sweep(Model& m, const SetUpdate& u, Pieces& pieces, CellCounts& tota
                     // the change applied to the cell, never below zero
                     si.DCONC[c] = d;
                     const double old = si.CONC[c];
-                    const double R = old > 0.0 ? d / old : 0.0;
                     const double sum = old + d;
                     const double cn = sum < 0.0 ? 0.0 : sum;
                     si.CONC[c] = cn;
                     if (!std::isfinite(cn)) ++not_finite[i];
-                    const HandBack back = hand_back(d, R, cn, source);
+                    const HandBack back = hand_back(d, old, cn, source);
                     sw.hand_back_mode[h] = back.mode;
                     sw.hand_back_value[h] = back.value;
-                    if (balance_cell(bi, r, c, p, water & CELL_WATER)) flags |= CELL_EXCHANGES;
+                    if (balance_cell(bi, r, c, Sweeps::t_of(ii, jj), p, water & CELL_WATER))
+                        flags |= CELL_EXCHANGES;
                     sw.cell_flags[c] = flags;
                 }
             }

@@ -86,10 +86,11 @@ inline bool exchanges_water(const PrimaryRow& r, int p) {
 constexpr unsigned char CELL_WATER = 1;
 constexpr unsigned char CELL_NO_FLUX = 2;
 
-// The share of active cell c (column p of row r) in every sum of the mass
-// balance, and its bookkeeping for the next move; true when it exchanges water
-// (`water`) and books that exchange (CELL_EXCHANGES).
-inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int p, bool water) {
+// The share of active cell c (column p of row r, t in the order of the sums) in
+// every sum of the mass balance, and its bookkeeping for the next move; true when
+// it exchanges water (`water`) and books that exchange (CELL_EXCHANGES).
+inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int t, int p,
+                         bool water) {
     // reads CONC, COLD, CSRC, RDEG, RPROD, THCK, REC, RECH, LEAK, WT, HEAD, NPCELL,
     // NPOLD of the cell; writes its shares, NPOLD and NPCELL (after the set's
     // last solute), RFD, RFC, DECF (nonlinear set)
@@ -100,7 +101,7 @@ inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int
     const double C = bc.CONC[c];
     const double B = bc.COLD[c];
     Sweeps::SoluteShares& sh = *bc.shares;
-    double* mass = sh.mass[c]; // dissolved, decayed, degraded, produced
+    double* mass = sh.mass[t]; // dissolved, decayed, degraded, produced
 
     // Decay of the dissolved and adsorbed solute present at the start of the
     // move; with linear sorption ARF carries the adsorbed part.
@@ -112,11 +113,12 @@ inline bool balance_cell(const BalanceCells& bc, const PrimaryRow& r, int c, int
     mass[2] = TIMV * bc.RDEG[c] * b * bc.AREA;
     mass[3] = TIMV * bc.RPROD[c] * b * bc.AREA;
     mass[0] = C * b;
-    if (bc.nonlinear) sh.sorbed[c] = SORBED(set, kp, C) * b;
+    if (bc.nonlinear) sh.sorbed[t] = SORBED(set, kp, C) * b;
 
-    const double Qw = r.REC[p], Qr = r.RECH[p], leak = r.LEAK[p];
+    // the cell's water is read only where it exchanges some
     const bool exchanges = bc.exchanges && water;
     if (exchanges) {
+        const double Qw = r.REC[p], Qr = r.RECH[p], leak = r.LEAK[p];
         // well out, in, recharge out, in, leakage in, out; zero where none applies
         double* e = sh.exchange[c];
         const double CS = bc.CSRC[c];
@@ -159,13 +161,17 @@ struct HandBack {
     unsigned char mode;
 };
 
-// For a cell whose value changed by D (relative change R) to the new value conc:
-// in a cell with a well or strong leakage the particles take the cell value;
-// elsewhere a gain is added, and a loss scales the particle down in proportion
-// while the cell keeps some solute, else is subtracted.
-inline HandBack hand_back(double D, double R, double conc, bool source_cell) {
+// For a cell whose value changed from old by D to the new value conc: in a cell
+// with a well or strong leakage the particles take the cell value; elsewhere a
+// gain is added, and a loss scales the particle down in proportion (by the
+// relative change R, zero from an old value not above zero) while the cell keeps
+// some solute, else is subtracted. R is formed only where a loss asks for it.
+inline HandBack hand_back(double D, double old, double conc, bool source_cell) {
     if (source_cell) return {conc, HAND_SET};
-    if (!(D >= 0.0) && conc > 0.0 && R >= -1.0) return {1.0 + R, HAND_SCALE};
+    if (!(D >= 0.0) && conc > 0.0) {
+        const double R = old > 0.0 ? D / old : 0.0;
+        if (R >= -1.0) return {1.0 + R, HAND_SCALE};
+    }
     return {D, HAND_ADD};
 }
 
@@ -179,11 +185,11 @@ inline double handed_back(double PC, double value, unsigned char mode) {
     return mode == HAND_SET ? value : moved;
 }
 
-// New concentration of a particle whose cell changed by D (relative change R)
-// to the new cell value conc.
-inline double particle_concentration_after(double PC, double D, double R, double conc,
+// New concentration of a particle whose cell changed from old by D to the new
+// cell value conc.
+inline double particle_concentration_after(double PC, double D, double old, double conc,
                                            bool source_cell) {
-    const HandBack h = hand_back(D, R, conc, source_cell);
+    const HandBack h = hand_back(D, old, conc, source_cell);
     return handed_back(PC, h.value, h.mode);
 }
 

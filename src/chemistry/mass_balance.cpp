@@ -157,12 +157,13 @@ void balance_sums(Model& m, const SoluteMove& v) {
             const int c = (ii - 1) + (jj - 1) * NMXMAX;
             const unsigned char f = sw.cell_flags[c];
             if (!(f & CELL_IN_AQUIFER)) continue;
-            const double* mass = sh.mass[c];
+            const int t = Sweeps::t_of(ii, jj);
+            const double* mass = sh.mass[t];
             if (decays) CMDEC = CMDEC - mass[1];
             CMDEG = CMDEG - mass[2];
             CMPROD = CMPROD - mass[3];
             SD = SD + mass[0];
-            if (nonlinear) SS = SS + sh.sorbed[c];
+            if (nonlinear) SS = SS + sh.sorbed[t];
             if (exchanges && (f & CELL_EXCHANGES)) {
                 const double* e = sh.exchange[c];
                 CMPOUT = CMPOUT + e[0];
@@ -213,9 +214,10 @@ void mass_balance_pass(Model& m, const SoluteMove& v) {
             unsigned char flags = 0;
             if (r.THCK[ii - 1] != 0.0) {
                 m.sg.SUMC(ii, jj, v.ks) = 0.0;
-                flags = balance_cell(bc, r, c, ii - 1, exchanges_water(r, ii - 1))
-                            ? CELL_IN_AQUIFER | CELL_EXCHANGES
-                            : CELL_IN_AQUIFER;
+                flags =
+                    balance_cell(bc, r, c, Sweeps::t_of(ii, jj), ii - 1, exchanges_water(r, ii - 1))
+                        ? CELL_IN_AQUIFER | CELL_EXCHANGES
+                        : CELL_IN_AQUIFER;
             }
             m.sw.cell_flags[c] = flags;
         }

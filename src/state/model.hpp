@@ -323,12 +323,13 @@ struct Sweeps {
     // every solute of the set), and what each of the sums of the chemical mass
     // balance of each solute takes from the cell, summed afterwards in the order of
     // the cells. The terms of wells, recharge and leakage and of fluid entering are
-    // kept only for the cells flagged as having them.
+    // kept only for the cells flagged as having them. The shares that every active
+    // cell has are kept at t, in the order in which they are summed.
     unsigned char cell_flags[NCELLS]; //!< CELL_IN_AQUIFER, CELL_EXCHANGES, CELL_TAKES_IN
     struct SoluteShares {
-        double mass[NCELLS][4];         //!< C * THCK, decayed (decaying set), degraded, produced
-        double sorbed[NCELLS];          //!< SORBED(C) * THCK (nonlinear set)
-        double exchange[NCELLS][6];     //!< well out, in, recharge out, in, leakage in, out
+        double mass[NCELLS][4];     //!< at t: C * THCK, decayed (decaying set), degraded, produced
+        double sorbed[NCELLS];      //!< at t: SORBED(C) * THCK (nonlinear set)
+        double exchange[NCELLS][6]; //!< well out, in, recharge out, in, leakage in, out
         double inflow_decay[NCELLS][3]; //!< entering mass lost by decay: leakage, well, recharge
     };
     SoluteShares shares[NCONCMAX]; //!< of the set's solute in place kc at [kc - 1]

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <utility>
@@ -203,6 +205,31 @@ TEST(MonodKernel, FloorStopsDeathAndNutrientRelease) {
         expect_rel(cell.BIOM(2), X2, "population 2");
         expect_rel(cell.RPROD(1), -(0.2 / 0.5) * 1e-3 * X2, "release by population 2 alone");
         EXPECT_EQ(cell.RDEG(1), 0.0);
+    }
+}
+
+// A cell taken over from the one before (as the cells of a row are: each keeps
+// its populations' growth factors for the next) comes out bit for bit as a fresh
+// one, whether its growth is that of the cell before or not.
+TEST(MonodKernel, CellAfterAnotherAsAFreshOne) {
+    Biodegradation bio{};
+    add_process(bio, 1, 1e-5, 0.4, {{1, 2.0}}, {1.0, 0.0});
+    bio.DEATH(1) = 1e-7;
+    const double TIMV = 1000.0;
+    // no substrate, the same again, some substrate, none again
+    const double substrate[] = {0.0, 0.0, 3.0, 0.0};
+    BioCell row{};
+    for (double s : substrate) {
+        SCOPED_TRACE(s);
+        BioCell fresh = make_cell({s, 1.0}, {2.0}, {0.5});
+        row.C = fresh.C;
+        row.BIOM = fresh.BIOM;
+        row.BIOM0 = fresh.BIOM0;
+        degrade_cell(bio, MonodLaw::Multiplicative, 2, 1, TIMV, fresh);
+        degrade_cell(bio, MonodLaw::Multiplicative, 2, 1, TIMV, row);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row.BIOM(1)),
+                  std::bit_cast<std::uint64_t>(fresh.BIOM(1)));
+        EXPECT_EQ(row.RDEG(1), fresh.RDEG(1));
     }
 }
 
