@@ -30,14 +30,15 @@ void set_sweep_threads(int n);
 // The program's defaults for what the user left open, applied first thing in
 // main. The number of threads: with OMP_NUM_THREADS unset, the processors the
 // run may use (its CPU affinity) that other work is not using, measured on
-// those processors since the last time step began (follow_machine_load), and each sweep takes no more of them
-// than its items can feed (threads_for). The wait: with neither
-// OMP_WAIT_POLICY nor GOMP_SPINCOUNT set, a thread that waits for the others
-// spins only briefly and then sleeps, so that on a busy machine the cores go to
-// the threads that have work instead of to threads spinning for ones that have
-// no core. The runtime reads its wait setting once, as the program is loaded,
-// before main: the setting is therefore put into the environment and the
-// program started again in place, once (not when the run has one thread only).
+// those processors since the last time step began (follow_machine_load), and
+// each sweep takes no more of them than its items can feed (threads_for). The
+// wait: with neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT set, a thread that
+// waits for the others spins only briefly and then sleeps, so that on a busy
+// machine the cores go to the threads that have work instead of to threads
+// spinning for ones that have no core. The runtime reads its wait setting
+// once, as the program is loaded, before main: the setting is therefore put
+// into the environment and the program started again in place, once (not when
+// the run has one thread only).
 void apply_thread_defaults(char** argv);
 // With OMP_NUM_THREADS unset, sets the number of threads to the allowed
 // processors free of other work; otherwise does nothing.
