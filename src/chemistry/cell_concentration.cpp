@@ -13,7 +13,6 @@
 #include "state/parallel.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #ifdef _OPENMP
@@ -68,15 +67,11 @@ class PieceTaker {
         npieces_ = (per_ + size_ - 1) / size_;
     }
     bool next(int& first, int& last) {
-        for (; k_ < T_; ++k_) {
-            const int t = (me_ + k_) % T_;
-            const int n = std::atomic_ref<int>(pieces_.taken[t]).fetch_add(1);
-            if (n >= npieces_) continue;
-            first = t * per_ + n * size_;
-            last = std::min({items_, (t + 1) * per_, first + size_});
-            return true;
-        }
-        return false;
+        int t = 0, n = 0;
+        if (!take_piece(pieces_.taken, T_, npieces_, me_, k_, t, n)) return false;
+        first = t * per_ + n * size_;
+        last = std::min({items_, (t + 1) * per_, first + size_});
+        return true;
     }
 
   private:

@@ -606,11 +606,7 @@ void write_real_rows(TextOut& f, const Layout& layout, int rows, int n, int thre
         if (!whole) break; // (not seen) the block goes out record by record
         f.put_lines(scratch, std::size_t(r1 - r0) * size);
     }
-    for (; r0 < rows; ++r0) {
-        const Out row = Out::reals(row_of(ctx, r0), n);
-        format_fixed(layout, &row, &row + 1,
-                     [&f](const char* text, std::size_t k) { f.put_line(text, k); });
-    }
+    for (; r0 < rows; ++r0) write_fixed(f, layout, {Out::reals(row_of(ctx, r0), n)});
 }
 
 void write_free(TextOut& f, std::initializer_list<Out> items) {

@@ -6,6 +6,8 @@
 // digit, on any number of threads.
 #pragma once
 
+#include <atomic>
+
 namespace tarnix {
 
 // Each thread of a sweep takes at least this many items (cells or particles), and
@@ -26,6 +28,21 @@ int threads_for(long items);
 // balance), so each thread takes at least a quarter of parallel_min_items() cells.
 int threads_for_cells(long cells);
 void set_sweep_threads(int n);
+
+// A sweep cut into `threads` blocks of `pieces` pieces each, taken[t] counting the
+// pieces of block t taken so far (cleared before the sweep): thread `me` takes the
+// pieces of its own block first, then those the others have left, in turn from
+// the next block on, as they come free. Each call gives the next one, block t and
+// its piece n, and false when none is left; `looked` (0 at the start) is how many
+// blocks the thread has looked at.
+inline bool take_piece(int* taken, int threads, int pieces, int me, int& looked, int& t, int& n) {
+    for (; looked < threads; ++looked) {
+        t = (me + looked) % threads;
+        n = std::atomic_ref<int>(taken[t]).fetch_add(1);
+        if (n < pieces) return true;
+    }
+    return false;
+}
 
 // The program's defaults for what the user left open, applied first thing in
 // main. The number of threads: with OMP_NUM_THREADS unset, the processors the

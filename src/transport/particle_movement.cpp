@@ -10,7 +10,6 @@
 #include "transport/transport.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <immintrin.h>
 
@@ -743,15 +742,10 @@ int move_and_count(Model& m, SetPass& pass, const SetMove& s, int NOLD) {
 // other blocks that their threads have not yet taken.
 int advance_pieces(Model& m, const SetMove& s, PassBlocks& b, int me) {
     int replacements = 0;
-    for (int k = 0; k < b.threads; ++k) {
-        const int t = (me + k) % b.threads;
-        for (;;) {
-            const int n = std::atomic_ref<int>(b.taken[t]).fetch_add(1);
-            if (n >= b.pieces) break;
-            const int p = t * b.pieces + n;
-            replacements +=
-                advance_particles(m, s, t, b.from[p], b.to[p], b.nforeign[p], b.nevents[p]);
-        }
+    int looked = 0, t = 0, n = 0;
+    while (take_piece(b.taken, b.threads, b.pieces, me, looked, t, n)) {
+        const int p = t * b.pieces + n;
+        replacements += advance_particles(m, s, t, b.from[p], b.to[p], b.nforeign[p], b.nevents[p]);
     }
     return replacements;
 }
