@@ -511,6 +511,13 @@ inline void velocities(const Model& m, const SetMove& s, Batch& B) {
         batch_velocities(m, s, B);
 }
 
+// The sums and count of cell cn, asked of memory ahead of the counting (the
+// cells of consecutive particles lie a row of the planes apart).
+inline void fetch_cell_sums(const SetMove& s, int cn) {
+    for (int ic = 0; ic < s.nc; ++ic) __builtin_prefetch(s.SUMC[ic] + cn);
+    __builtin_prefetch(s.NPCELL + cn);
+}
+
 // The move of each particle of the batch: its new position (mirrored at the edge
 // of the aquifer), its decay at the factor of the cell it started in, the cell it
 // is to be counted in and what leaving its cell calls for; the particles that the
@@ -565,6 +572,8 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
             }
             sw.new_cell[ip - 1] = cell_index(iin, jjn);
             f |= COUNTED;
+            // one thread counts the batch once it is moved
+            if constexpr (!shared) fetch_cell_sums(s, cell_index(iin, jjn));
         }
         const bool stayed = IXn == IX && IYn == IY;
         if (!stayed) {
@@ -674,13 +683,6 @@ Departure departure_of(const Model& m, const SetMove& s, int ip) {
     d.resident = (f & RESIDENT) != 0;
     d.outside = (f & OUTSIDE) != 0;
     return d;
-}
-
-// The sums and count of cell cn, asked of memory ahead of the counting (the
-// cells of consecutive particles lie a row of the planes apart).
-inline void fetch_cell_sums(const SetMove& s, int cn) {
-    for (int ic = 0; ic < s.nc; ++ic) __builtin_prefetch(s.SUMC[ic] + cn);
-    __builtin_prefetch(s.NPCELL + cn);
 }
 
 // The counting of particle ip, in particle order: the counts and sums of the
