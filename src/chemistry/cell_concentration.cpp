@@ -558,7 +558,8 @@ void particle_sweep(Model& m, int kp, Pieces& pieces) {
     int np = m.set.NPTM(kp);
     if (np > NPCAP) np = NPCAP;
     const double* PART = &pt.PART(1, 1, kp); // x, y of particle p at 2(p - 1)
-    double* PCONC = &pt.PCONC(1, 1, kp);     // its concentrations from NCONCMAX (p - 1)
+    double* PCONC = &pt.PCONC(1, 1, kp);     // its concentrations from pitch (p - 1)
+    const int pitch = pt.PCONC.pitch(kp);
     const int IX1 = g.IX1, IY1 = g.IY1;
     const unsigned NMX = g.NMX, NMY = g.NMY;
     // the particles of a set carrying NC solutes
@@ -574,7 +575,7 @@ void particle_sweep(Model& m, int kp, Pieces& pieces) {
                 const unsigned i0 = unsigned(ix - IX1), j0 = unsigned(iy - IY1);
                 if (i0 >= NMX || j0 >= NMY) continue; // no cell to follow
                 const int h = (i0 + j0 * NMXMAX) * NC;
-                double* pc = &PCONC[NCONCMAX * (p - 1)];
+                double* pc = &PCONC[pitch * (p - 1)];
                 for (int ic = 0; ic < NC; ++ic)
                     pc[ic] = handed_back(pc[ic], value[h + ic], mode[h + ic]);
             }

@@ -281,10 +281,36 @@ struct Subgrid {
     SoluteReal RPROD;     //!< production rate, negative (mg/L/s)
 };
 
+// The concentrations carried by the particles, PCONC(ic, ip, kp). Each set has a
+// block of NCONCMAX × NPCAP values, in which its particles follow one another,
+// each with as many values as the set carries (its pitch, fixed when the set is
+// generated; NCONCMAX before): a set of few solutes is read and written in few
+// cache lines.
+struct ParticleConcentrations {
+    double v[NCONCMAX * NPCAP * NPSETMAX];
+    int pitch_of[NPSETMAX]; // 0: NCONCMAX
+    int pitch(int kp) const {
+        assert(kp >= 1 && kp <= NPSETMAX);
+        return pitch_of[kp - 1] > 0 ? pitch_of[kp - 1] : NCONCMAX;
+    }
+    void set_pitch(int kp, int values) {
+        assert(kp >= 1 && kp <= NPSETMAX && values >= 1 && values <= NCONCMAX);
+        pitch_of[kp - 1] = values;
+    }
+    TARNIX_UNTRACED double& operator()(int ic, int ip, int kp) {
+        assert(ic >= 1 && ic <= pitch(kp) && ip >= 1 && ip <= NPCAP);
+        return v[(kp - 1) * NCONCMAX * NPCAP + (ip - 1) * pitch(kp) + (ic - 1)];
+    }
+    TARNIX_UNTRACED const double& operator()(int ic, int ip, int kp) const {
+        assert(ic >= 1 && ic <= pitch(kp) && ip >= 1 && ip <= NPCAP);
+        return v[(kp - 1) * NCONCMAX * NPCAP + (ip - 1) * pitch(kp) + (ic - 1)];
+    }
+};
+
 // Particle tables.
 struct Particles {
-    Array3<double, 2, NPCAP, NPSETMAX> PART;         //!< x, y in node units; y < 0 while resident
-    Array3<double, NCONCMAX, NPCAP, NPSETMAX> PCONC; //!< concentrations carried
+    Array3<double, 2, NPCAP, NPSETMAX> PART; //!< x, y in node units; y < 0 while resident
+    ParticleConcentrations PCONC;            //!< concentrations carried
     Array2<int, NPCAP, NPSETMAX> ICODE;              //!< placement slot code (1..16; 0 none)
     Array2<int, NVACMAX, NPSETMAX> IVAC;             //!< vacated particle numbers (0 = free)
     double PTOFF1, PTOFF2;                           //!< diagonal and edge placement offsets

@@ -305,6 +305,7 @@ void GENPT(Model& m, int kp) {
     // the first generation touches the table's pages first: on several threads, so
     // that their faults are taken side by side
     const int nclear = std::min(std::max(run.NPMAX, set.NPTM(kp)), NPCAP);
+    pt.PCONC.set_pitch(kp, std::max(nc, 1));
 #pragma omp parallel for schedule(static) num_threads(threads_for(nclear))
     for (int ip = 1; ip <= nclear; ++ip) {
         pt.ICODE(ip, kp) = 0;

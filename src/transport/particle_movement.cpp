@@ -306,6 +306,7 @@ inline void displace(const SetMove& s, Batch& B, int l) {
     constexpr int NCELLS = Sweeps::NCELLS;
     double* P = &m.pt.PART(1, 1, s.kp);
     const double* PC = &m.pt.PCONC(1, 1, s.kp);
+    const int pitch = m.pt.PCONC.pitch(s.kp);
     unsigned short* moved = m.sw.moved;
     const double* cell_thck = m.sw.cell_thck;
     const __m256i IX1 = _mm256_set1_epi32(s.IX1), IY1 = _mm256_set1_epi32(s.IY1);
@@ -326,8 +327,8 @@ inline void displace(const SetMove& s, Batch& B, int l) {
         const __m512d py = _mm512_permutex2var_pd(p0, ys, p1);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(moved + ip - 1), _mm_setzero_si128());
         // their concentrations, which their move decays and their counting reads
-        const char* pc = reinterpret_cast<const char*>(PC + NCONCMAX * (ip - 1));
-        for (int o = 0; o < 8 * NCONCMAX * 8; o += 64) __builtin_prefetch(pc + o);
+        const char* pc = reinterpret_cast<const char*>(PC + pitch * (ip - 1));
+        for (int o = 0; o < 8 * pitch * 8; o += 64) __builtin_prefetch(pc + o);
         const __mmask8 filled = _mm512_cmp_pd_mask(x, zero, _CMP_NEQ_UQ);
         const __m256i IX = node_wide(x);
         const __m256i ii = _mm256_add_epi32(_mm256_sub_epi32(IX, IX1), one);
@@ -791,8 +792,9 @@ void count_owned_cells(Model& m, const SetMove& s, const PassBlocks& b, int me) 
             // address a particle reaches every cache line of them), and the sums of
             // the cell that the particle 32 ahead reaches, once a cell
             const double* pc = &m.pt.PCONC(1, 1, s.kp);
+            const int pitch = m.pt.PCONC.pitch(s.kp);
             for (int ip = b.first[t]; ip <= b.last[t]; ++ip) {
-                __builtin_prefetch(pc + NCONCMAX * std::min(ip - 1 + 64, NPCAP - 1));
+                __builtin_prefetch(pc + pitch * std::min(ip - 1 + 64, NPCAP - 1));
                 const int ahead = ip + 32;
                 if (ahead <= b.last[t] && sw.new_cell[ahead - 1] != sw.new_cell[ahead - 2])
                     fetch_cell_sums(s, sw.new_cell[ahead - 1]);
