@@ -137,7 +137,8 @@ Usage usage_now(const cpu_set_t& cpus) {
     char line[512];
     unsigned long long ticks = 0;
     int seen = 0;
-    while (std::fgets(line, sizeof line, f) != nullptr) {
+    // the processor lines come first; the long lines after them are not read
+    while (std::fgets(line, sizeof line, f) != nullptr && line[0] == 'c' && line[1] == 'p') {
         int cpu = 0;
         unsigned long long user, nice, system, idle, iowait, irq, softirq, steal;
         if (std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu %llu", &cpu, &user, &nice,
@@ -169,11 +170,14 @@ int free_processors() {
     cpu_set_t cpus;
     if (!allowed_set(cpus)) return 1;
     const int allowed = CPU_COUNT(&cpus);
+    // a count of less than a tenth of a second ago stands (a small deck's time
+    // steps come far more often than that)
+    if (last.known && count > 0 && seconds_of(CLOCK_MONOTONIC) - last.wall < 0.1)
+        return count < allowed ? count : allowed;
     const Usage now = usage_now(cpus);
     long busy = 0;
     if (now.known && last.known) {
         const double window = now.wall - last.wall;
-        if (window < 0.1 && count > 0) return count < allowed ? count : allowed;
         const double others = ((now.busy - last.busy) - (now.own - last.own)) / window;
         busy = others > 0.0 ? long(others + 0.5) : 0;
     } else {

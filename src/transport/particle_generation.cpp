@@ -303,10 +303,13 @@ void GENPT(Model& m, int kp) {
     }
 
     // the first generation touches the table's pages first: on several threads, so
-    // that their faults are taken side by side
+    // that their faults are taken side by side, when the set's moves will take
+    // several (it gets at most NPTPND particles a cell); a run whose sweeps all stay
+    // on one thread so starts no threads for this alone
     const int nclear = std::min(std::max(run.NPMAX, set.NPTM(kp)), NPCAP);
+    const long most = long(grid.NMX) * grid.NMY * run.NPTPND;
     pt.PCONC.set_pitch(kp, std::max(nc, 1));
-#pragma omp parallel for schedule(static) num_threads(threads_for(nclear))
+#pragma omp parallel for schedule(static) num_threads(threads_for(std::min(long(nclear), most)))
     for (int ip = 1; ip <= nclear; ++ip) {
         pt.ICODE(ip, kp) = 0;
         pt.PART(1, ip, kp) = 0.0;
