@@ -311,13 +311,13 @@ struct ParticleConcentrations {
 struct Particles {
     Array3<double, 2, NPCAP, NPSETMAX> PART; //!< x, y in node units; y < 0 while resident
     ParticleConcentrations PCONC;            //!< concentrations carried
-    Array2<int, NPCAP, NPSETMAX> ICODE;              //!< placement slot code (1..16; 0 none)
-    Array2<int, NVACMAX, NPSETMAX> IVAC;             //!< vacated particle numbers (0 = free)
-    double PTOFF1, PTOFF2;                           //!< diagonal and edge placement offsets
-    Array1<double, NPSETMAX> DXFAC, DYFAC;           //!< TIMV*RDX/RF, TIMV*RDY/RF (0 immobile)
-    Array1<double, NPSETMAX> DECFUL;                 //!< exp(-DECAY*TIMV)
-    Array1<double, NPSETMAX> DECHLF;                 //!< exp(-0.5*DECAY*TIMV)
-    Array1<int, NPSETMAX> NNOW;                      //!< highest particle number during a pass
+    Array2<int, NPCAP, NPSETMAX> ICODE;      //!< placement slot code (1..16; 0 none)
+    Array2<int, NVACMAX, NPSETMAX> IVAC;     //!< vacated particle numbers (0 = free)
+    double PTOFF1, PTOFF2;                   //!< diagonal and edge placement offsets
+    Array1<double, NPSETMAX> DXFAC, DYFAC;   //!< TIMV*RDX/RF, TIMV*RDY/RF (0 immobile)
+    Array1<double, NPSETMAX> DECFUL;         //!< exp(-DECAY*TIMV)
+    Array1<double, NPSETMAX> DECHLF;         //!< exp(-0.5*DECAY*TIMV)
+    Array1<int, NPSETMAX> NNOW;              //!< highest particle number during a pass
 };
 
 // Work arrays of the particle and cell sweeps: what a move needs of every cell,
