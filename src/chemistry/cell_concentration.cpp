@@ -449,6 +449,7 @@ void solute_sweep(Model& m, const SetUpdate& u, Pieces& pieces, CellCounts& tota
     const ParticleSets& set = m.set;
     int found[NCONCMAX] = {};
     int not_finite[NCONCMAX] = {};
+    const double* trt = sw.cell_trt[kp - 1]; // TRF / b, formed for the step
     // Each piece of rows for one solute after the other: a cell's last solute,
     // which hands its particle count on, comes after its others.
     PieceTaker rows(pieces, NMY, BLOCK_PIECES);
@@ -493,7 +494,7 @@ void solute_sweep(Model& m, const SetUpdate& u, Pieces& pieces, CellCounts& tota
                         d = d - (si.RDEG[c] + si.RPROD[c]) * vi.TRF / rfd;
                     } else {
                         if (nonlinear) RETFAC(set, kp, si.CAVG[c], rfd, rfc);
-                        const double TRT = vi.TRF / (rfd * b);
+                        const double TRT = nonlinear ? vi.TRF / (rfd * b) : trt[c];
                         double C0 = si.CAVG[c];
                         if (std::fabs(C0) < 1.0E-20) C0 = 0.0;
                         if ((water & CELL_NO_FLUX) && std::isfinite(C0)) {
@@ -677,6 +678,20 @@ SoluteMove solute_move(const Model& m, int ks) {
     return v;
 }
 
+void step_change_factors(Model& m, int kp) {
+    // reads TIMV, RF, IREACT, IMMOB, THCK; writes the sweep table of the factors
+    const auto& g = m.grid;
+    const auto& set = m.set;
+    if (sorbs_nonlinearly(set.IREACT(kp)) || set.IMMOB(kp) > 0) return;
+    const double TRF = m.time.TIMV / set.RF(kp); // as solute_move forms it
+    double* trt = m.sw.cell_trt[kp - 1];
+    for (int jj = 1; jj <= g.NMY; ++jj)
+        for (int ii = 1; ii <= g.NMX; ++ii) {
+            const double b = m.pg.THCK(g.IX1 + ii - 1, g.IY1 + jj - 1);
+            if (b != 0.0) trt[(ii - 1) + (jj - 1) * NMXMAX] = TRF / b;
+        }
+}
+
 void CELCON(Model& m, int ks) {
     // reads the particle sums and counts, the flow and dispersion fields and the
     // set's reaction parameters; writes CONC, COLD, CAVG, DCONC, SUMC,
@@ -686,6 +701,8 @@ void CELCON(Model& m, int ks) {
     // updated (nothing between reads the particle concentrations)
     int kc = 0;
     const int kp = set_of_solute(m, ks, &kc);
+    // called on its own, not after the step's factors
+    step_change_factors(m, kp);
     update_cells(m, ks, ks, ks == 1, kc == m.set.nconc(kp));
 }
 

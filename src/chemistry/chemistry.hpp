@@ -7,8 +7,12 @@
 namespace tarnix {
 
 // Start of a time step: the retardation factors RFD, RFC and the particle decay
-// factor DECF of one move in every cell, for every solute.
+// factor DECF of one move in every cell, for every solute, and the factors of the
+// cells' changes (step_change_factors).
 void step_cell_factors(Model& m);
+// The factor TIMV/(RF*THCK) of every change of a mobile, linearly sorbing set kp
+// in each active cell, the same in every move of the step; nothing for another set.
+void step_change_factors(Model& m, int kp);
 
 // Cell concentrations of solute ks after a move (called for ks = 1..nsol in
 // order). A set left with more void cells than NZCRIT gets REGEN_VOID_CELLS.

@@ -67,6 +67,7 @@ void step_cell_factors(Model& m) {
     for (int kp = 1; kp <= m.run.npset; ++kp) {
         const double DECAY = set.DECAY(kp);
         const int NS1 = first_solute(m, kp);
+        step_change_factors(m, kp);
         for (int ks = NS1; ks < NS1 + set_solutes(m, kp); ++ks) {
             [[maybe_unused]] const int threads = threads_for_cells(grid.NMX * grid.NMY);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)

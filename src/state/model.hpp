@@ -362,6 +362,9 @@ struct Sweeps {
     //! an inactive cell found holding the set's solute in place kc: bit kc - 1
     unsigned char inactive_with_conc[NCELLS];
     unsigned char source_cell[NCELLS]; //!< cell c has a well or strong leakage
+    //! TIMV/(RF*THCK) of set kp at [kp - 1][c] for a mobile set with linear
+    //! sorption, the factor of each change of its solutes in the step's moves
+    double cell_trt[NPSETMAX][NCELLS];
 
     //! What the particles of cell c take up from the cell update of their set, for
     //! each solute of the set: how (add, scale or set) and by what value; the set's
