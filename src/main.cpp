@@ -105,7 +105,6 @@ int print_version(const Request&) {
 } // namespace
 
 int main(int argc, char** argv) {
-    tarnix::apply_thread_defaults(argv);
     Request request;
     const std::string error =
         tarnix::cli::parse(program, {argv + 1, std::size_t(argc - 1)}, request);
@@ -113,5 +112,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarnix: %s; see tarnix --help\n", error.c_str());
         return 1;
     }
+    // a small deck runs on one thread, without starting again for the threads' wait
+    tarnix::apply_thread_defaults(argv, !request.action &&
+                                            tarnix::deck_fits_one_thread(request.directory));
     return (request.action ? request.action : run_deck)(request);
 }

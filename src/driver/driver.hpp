@@ -40,6 +40,13 @@ void run(Model& m, const Operations& ops);
 // standard error; every result file is flushed on every path.
 int run_in_directory(const std::string& dir);
 
+// Whether every sweep of the deck input.dat of folder dir stays on one thread
+// however many there are: its nodes and cells, and its particles (NPTPND a cell,
+// or NPMAX if fewer), each too few for a second thread (threads_for,
+// threads_for_cells). Read from its title and control record alone; false when
+// they cannot be read (the run then says why).
+bool deck_fits_one_thread(const std::string& dir);
+
 // Flushes every open result file without throwing (the way out after a stop).
 void flush_all(Model& m) noexcept;
 

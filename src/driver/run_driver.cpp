@@ -17,7 +17,9 @@
 #include "transport/transport.hpp"
 #include "velocity/velocity.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace tarnix {
@@ -175,6 +177,26 @@ void close_all(Model& m) {
 }
 
 } // namespace
+
+bool deck_fits_one_thread(const std::string& dir) {
+    try {
+        TextIn f;
+        f.open(dir.empty() ? "input.dat" : dir + "/input.dat", "input.dat");
+        std::string_view title;
+        if (!f.next_line(title)) return false;
+        int NTIM = 0, NPMP = 0, NX = 0, NY = 0, NPMAX = 0, NPNT = 0, NITP = 0, NUMOBS = 0;
+        int ITMAX = 0, NREC = 0, NPTPND = 0;
+        read_free(f, "control record",
+                  {NTIM, NPMP, NX, NY, NPMAX, NPNT, NITP, NUMOBS, ITMAX, NREC, NPTPND});
+        // a negative NX announces a subgrid inside the grid of -NX columns
+        const long cells = long(std::abs(NX)) * std::max(NY, 0);
+        const long particles = std::min(long(std::max(NPMAX, 0)), cells * std::max(NPTPND, 0));
+        return cells > 0 && threads_for(cells) < 2 && threads_for_cells(cells) < 2 &&
+               threads_for(particles) < 2;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 int run_in_directory(const std::string& dir) {
     std::unique_ptr<Model> model = make_model();

@@ -209,9 +209,14 @@ void threads_used(int& fewest, int& most) {
     most = most_used == 0 ? sweep_threads() : most_used;
 }
 
-void apply_thread_defaults(char** argv) {
+void apply_thread_defaults(char** argv, bool one_is_enough) {
 #ifdef _OPENMP
     default_count = !is_set("OMP_NUM_THREADS");
+    if (default_count && one_is_enough) {
+        // a small run: one thread, which never waits for another
+        default_count = false;
+        set_sweep_threads(1);
+    }
     follow_machine_load();
     if (is_set("OMP_WAIT_POLICY") || is_set("GOMP_SPINCOUNT")) return;
     if (allowed_processors() < 2 || (!default_count && sweep_threads() < 2)) return; // no waits
@@ -220,6 +225,7 @@ void apply_thread_defaults(char** argv) {
     // not restarted (no /proc): the run goes on with the runtime's own wait
 #else
     (void)argv;
+    (void)one_is_enough;
 #endif
 }
 

@@ -44,11 +44,13 @@ inline bool take_piece(int* taken, int threads, int pieces, int me, int& looked,
     return false;
 }
 
-// The program's defaults for what the user left open, applied first thing in
-// main. The number of threads: with OMP_NUM_THREADS unset, the processors the
-// run may use (its CPU affinity) that other work is not using, measured on
-// those processors since the last time step began (follow_machine_load), and
-// each sweep takes no more of them than its items can feed (threads_for). The
+// The program's defaults for what the user left open, applied in main before
+// anything else is done. The number of threads: with OMP_NUM_THREADS unset, one
+// when `one_is_enough` (a run none of whose sweeps could feed a second thread),
+// else the processors the run may use (its CPU affinity) that other work is not
+// using, measured on those processors since the last time step began
+// (follow_machine_load), and each sweep takes no more of them than its items can
+// feed (threads_for). The
 // wait: with neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT set, a thread that
 // waits for the others spins only briefly and then sleeps, so that on a busy
 // machine the cores go to the threads that have work instead of to threads
@@ -56,7 +58,7 @@ inline bool take_piece(int* taken, int threads, int pieces, int me, int& looked,
 // once, as the program is loaded, before main: the setting is therefore put
 // into the environment and the program started again in place, once (not when
 // the run has one thread only).
-void apply_thread_defaults(char** argv);
+void apply_thread_defaults(char** argv, bool one_is_enough);
 // With OMP_NUM_THREADS unset, sets the number of threads to the allowed
 // processors free of other work; otherwise does nothing.
 void follow_machine_load();

@@ -2,6 +2,7 @@
 // operation is replaced by a recorder of what the driver asked for.
 #include "driver/driver.hpp"
 #include "records/stop.hpp"
+#include "state/parallel.hpp"
 #include "support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,35 @@ TEST(RunInDirectory, StopsReportTheirStatusAndWriteNothingWithoutADeck) {
     std::filesystem::create_directory(dir.file("bioprof.out"));
     EXPECT_EQ(run_in_directory(dir.path()), int(Status::Output));
     EXPECT_TRUE(dir.exists("tarnix.out"));
+}
+
+// A small deck runs on one thread by default (without starting the program again
+// for the threads' wait), a large one on threads; what cannot be read is left to
+// the run, which says why.
+TEST(DeckFitsOneThread, FromTheControlRecord) {
+    const int before = sweep_threads();
+    set_sweep_threads(4); // as on a machine with cores to spare
+    const std::string title = "TITLE\n";
+    const struct {
+        const char* control; // the record after the title; nullptr: no deck
+        bool small;
+    } cases[] = {
+        {"2 1 20 3 200 1 10 1 300 2 4 1 0 0 0 0 0 0 1 0 1\n", true},      // 20 x 3 strip
+        {"24 1 42 10 20000 6 10 3 200 0 9 3 0 -1 0 0 0 1 3 2 1\n", true}, // plume example
+        {"30 1 -220 100 84000 10 10 4 400 7 4 3 0 0 0 0 0 1 5 2 3\n", false},
+        {"30 1 50 50 2000 10 10 4 400 7 4 3\n", false},   // 2,500 cells
+        {"30 1 20 20 84000 10 10 4 400 7 40 3\n", false}, // 16,000 particles
+        {"30, 1, 20 / 3\n", false},                       // no grid size given
+        {"2 1 X 3 200\n", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        if (c.control) dir.write("input.dat", title + c.control);
+        EXPECT_EQ(deck_fits_one_thread(dir.path()), c.small) << (c.control ? c.control : "no deck");
+    }
+    set_sweep_threads(before);
 }
 
 } // namespace
