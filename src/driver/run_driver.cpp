@@ -181,6 +181,7 @@ void close_all(Model& m) {
 bool deck_fits_one_thread(const std::string& dir) {
     try {
         TextIn f;
+        f.mute_warnings(); // the run itself gives them
         f.open(dir.empty() ? "input.dat" : dir + "/input.dat", "input.dat");
         std::string_view title;
         if (!f.next_line(title)) return false;

@@ -50,17 +50,17 @@ inline bool take_piece(int* taken, int threads, int pieces, int me, int& looked,
 // else the processors the run may use (its CPU affinity) that other work is not
 // using, measured on those processors since the last time step began
 // (follow_machine_load), and each sweep takes no more of them than its items can
-// feed (threads_for). The
-// wait: with neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT set, a thread that
-// waits for the others spins only briefly and then sleeps, so that on a busy
-// machine the cores go to the threads that have work instead of to threads
-// spinning for ones that have no core. The runtime reads its wait setting
-// once, as the program is loaded, before main: the setting is therefore put
-// into the environment and the program started again in place, once (not when
-// the run has one thread only).
+// feed (threads_for). The wait: with neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT
+// set, a thread that waits for the others spins only briefly and then sleeps,
+// so that on a busy machine the cores go to the threads that have work instead
+// of to threads spinning for ones that have no core. The runtime reads its wait
+// setting once, as the program is loaded, before main: the setting is therefore
+// put into the environment and the program started again in place, once (not
+// when the run has one thread only).
 void apply_thread_defaults(char** argv, bool one_is_enough);
-// With OMP_NUM_THREADS unset, sets the number of threads to the allowed
-// processors free of other work; otherwise does nothing.
+// When the count follows the machine (OMP_NUM_THREADS unset, and more than one
+// thread's work), sets the number of threads to the allowed processors free of
+// other work; otherwise does nothing.
 void follow_machine_load();
 // The fewest and the most threads the run's time steps were given (by
 // follow_machine_load, or sweep_threads() when the user set the count): the
