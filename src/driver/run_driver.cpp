@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 
 namespace tarnix {
 
@@ -180,9 +181,13 @@ void close_all(Model& m) {
 
 bool deck_fits_one_thread(const std::string& dir) {
     try {
+        const std::string path = dir.empty() ? "input.dat" : dir + "/input.dat";
+        // a pipe or device would give the run what is read here no more
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) return false;
         TextIn f;
         f.mute_warnings(); // the run itself gives them
-        f.open(dir.empty() ? "input.dat" : dir + "/input.dat", "input.dat");
+        f.open(path, "input.dat");
         std::string_view title;
         if (!f.next_line(title)) return false;
         int NTIM = 0, NPMP = 0, NX = 0, NY = 0, NPMAX = 0, NPNT = 0, NITP = 0, NUMOBS = 0;

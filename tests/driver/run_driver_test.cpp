@@ -6,6 +6,7 @@
 #include "support/test_support.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -249,6 +250,10 @@ TEST(DeckFitsOneThread, FromTheControlRecord) {
         if (c.control) dir.write("input.dat", title + c.control);
         EXPECT_EQ(deck_fits_one_thread(dir.path()), c.small) << (c.control ? c.control : "no deck");
     }
+    // a deck that is not a plain file is not read ahead of the run
+    test::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("input.dat").c_str(), 0600), 0);
+    EXPECT_FALSE(deck_fits_one_thread(dir.path()));
     set_sweep_threads(before);
 }
 
