@@ -197,8 +197,8 @@ bool deck_fits_one_thread(const std::string& dir) {
         // a negative NX announces a subgrid inside the grid of -NX columns
         const long cells = long(std::abs(NX)) * std::max(NY, 0);
         const long particles = std::min(long(std::max(NPMAX, 0)), cells * std::max(NPTPND, 0));
-        return cells > 0 && threads_for(cells) < 2 && threads_for_cells(cells) < 2 &&
-               threads_for(particles) < 2;
+        // a sweep of the nodes takes no more threads than one of the cells
+        return cells > 0 && threads_for_cells(cells) < 2 && threads_for(particles) < 2;
     } catch (const std::exception&) {
         return false;
     }
