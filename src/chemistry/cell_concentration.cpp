@@ -13,10 +13,15 @@
 #include "state/parallel.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #ifdef _OPENMP
 #include <omp.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace tarnix {
@@ -426,6 +431,115 @@ SetUpdate set_update(Model& m, int k1, int k2) {
     return u;
 }
 
+#if defined(__x86_64__)
+#define TARGET_WIDE gnu::target("avx512f,avx512vl")
+
+[[TARGET_WIDE]] inline __m512d load8(const double* a) {
+    return _mm512_loadu_pd(a);
+}
+
+// (a + b - c - e) * k
+[[TARGET_WIDE]] inline __m512d cross(__m512d a, __m512d b, __m512d c, __m512d e, __m512d k) {
+    return _mm512_mul_pd(_mm512_sub_pd(_mm512_sub_pd(_mm512_add_pd(a, b), c), e), k);
+}
+
+// The update of the eight cells c .. c + 7 of an inner row of the subgrid, none
+// on its edge, for a mobile set with linear sorption, when each of them is plain:
+// active (thickness THCK[0..7]), without a well, recharge or leakage and with
+// every flux +0 or -0, not a source, and at a finite time-centred value. It is
+// what the one-cell code below does for such a cell, each lane in the same order
+// of operations: the reaction and dispersion change, the new value, the
+// hand-back, the shares of the mass balance and the flags. Returns the number of
+// cells whose new value is not finite, or -1, having changed nothing, when a cell
+// is not plain.
+[[TARGET_WIDE]] int update_plain_cells(Sweeps& sw, const SolutePlanes& si, const BalanceCells& bi,
+                                       const double* trt, const double* THCK, int c, int t, int nc,
+                                       int kc, bool disperse) {
+    constexpr int S = NMXMAX;
+    const __m512d zero = _mm512_setzero_pd();
+    std::uint64_t water, source;
+    __builtin_memcpy(&water, sw.cell_water + c, 8);
+    __builtin_memcpy(&source, sw.source_cell + c, 8);
+    if (water != 0x0101010101010101ull * CELL_NO_FLUX || source != 0) return -1;
+    const __m512d b = load8(THCK);
+    if (_mm512_cmp_pd_mask(b, zero, _CMP_EQ_OQ) != 0) return -1;
+    __m512d C0 = load8(si.CAVG + c);
+    C0 = _mm512_mask_mov_pd(
+        C0, _mm512_cmp_pd_mask(_mm512_abs_pd(C0), _mm512_set1_pd(1.0E-20), _CMP_LT_OQ), zero);
+    if (_mm512_cmp_pd_mask(_mm512_abs_pd(C0), _mm512_set1_pd(DBL_MAX), _CMP_LE_OQ) != 0xff)
+        return -1;
+#define at(a, o) load8((a) + c + (o))
+    const __m512d TRT = at(trt, 0);
+    const __m512d reaction = _mm512_add_pd(at(si.RDEG, 0), at(si.RPROD, 0));
+    __m512d d =
+        _mm512_add_pd(zero, _mm512_mul_pd(TRT, _mm512_sub_pd(zero, _mm512_mul_pd(reaction, b))));
+    if (disperse) {
+        const double* A = si.CAVG;
+        const __m512d E = at(A, 1), W = at(A, -1), N = at(A, -S), So = at(A, S);
+        const __m512d T1 = _mm512_mul_pd(_mm512_sub_pd(E, C0), at(si.DXX, 0));
+        const __m512d T2 = _mm512_mul_pd(_mm512_sub_pd(W, C0), at(si.DXX, -1));
+        const __m512d T3 = _mm512_mul_pd(_mm512_sub_pd(So, C0), at(si.DYY, 0));
+        const __m512d T4 = _mm512_mul_pd(_mm512_sub_pd(N, C0), at(si.DYY, -S));
+        const __m512d T5 = cross(So, at(A, S + 1), N, at(A, -S + 1), at(si.DXY, 0));
+        const __m512d T6 = cross(So, at(A, S - 1), N, at(A, -S - 1), at(si.DXY, -1));
+        const __m512d T7 = cross(E, at(A, 1 + S), W, at(A, -1 + S), at(si.DYX, 0));
+        const __m512d T8 = cross(E, at(A, 1 - S), W, at(A, -1 - S), at(si.DYX, -S));
+        __m512d D = _mm512_add_pd(_mm512_add_pd(_mm512_add_pd(T1, T2), T3), T4);
+        D = _mm512_sub_pd(_mm512_add_pd(_mm512_sub_pd(_mm512_add_pd(D, T5), T6), T7), T8);
+        d = _mm512_add_pd(d, _mm512_mul_pd(TRT, D));
+    }
+    // the change applied to the cell, never below zero
+    _mm512_storeu_pd(si.DCONC + c, d);
+    const __m512d old = at(si.CONC, 0);
+    const __m512d sum = _mm512_add_pd(old, d);
+    const __m512d cn = _mm512_mask_mov_pd(sum, _mm512_cmp_pd_mask(sum, zero, _CMP_LT_OQ), zero);
+    _mm512_storeu_pd(si.CONC + c, cn);
+    const __mmask8 finite =
+        _mm512_cmp_pd_mask(_mm512_abs_pd(cn), _mm512_set1_pd(DBL_MAX), _CMP_LE_OQ);
+    // hand_back, for cells that are not sources
+    const __mmask8 loss =
+        _mm512_cmp_pd_mask(d, zero, _CMP_NGE_UQ) & _mm512_cmp_pd_mask(cn, zero, _CMP_GT_OQ);
+    const __m512d R = _mm512_maskz_div_pd(_mm512_cmp_pd_mask(old, zero, _CMP_GT_OQ), d, old);
+    const __mmask8 scale = loss & _mm512_cmp_pd_mask(R, _mm512_set1_pd(-1.0), _CMP_GE_OQ);
+    const __m512d value = _mm512_mask_add_pd(d, scale, _mm512_set1_pd(1.0), R);
+    alignas(64) double v[8];
+    _mm512_store_pd(v, value);
+    for (int l = 0; l < 8; ++l) {
+        const int h = (c + l) * nc + kc;
+        sw.hand_back_value[h] = v[l];
+        sw.hand_back_mode[h] = (scale >> l) & 1 ? HAND_SCALE : HAND_ADD;
+    }
+    // balance_cell of a cell that exchanges no water
+    const __m512d B = at(bi.COLD, 0);
+    alignas(64) double share[4][8];
+    if (bi.decays)
+        _mm512_store_pd(
+            share[1],
+            _mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_set1_pd(1.0 - bi.EDEC), B), b),
+                          _mm512_set1_pd(bi.ARF)));
+    const __m512d TIMV = _mm512_set1_pd(bi.TIMV), AREA = _mm512_set1_pd(bi.AREA);
+    _mm512_store_pd(share[2],
+                    _mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(TIMV, at(bi.RDEG, 0)), b), AREA));
+    _mm512_store_pd(share[3],
+                    _mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(TIMV, at(bi.RPROD, 0)), b), AREA));
+    _mm512_store_pd(share[0], _mm512_mul_pd(cn, b));
+    for (int l = 0; l < 8; ++l) {
+        double* mass = bi.shares->mass[t + l * NMYMAX];
+        if (bi.decays) mass[1] = share[1][l];
+        mass[2] = share[2][l];
+        mass[3] = share[3][l];
+        mass[0] = share[0][l];
+    }
+    if (bi.last) {
+        __builtin_memcpy(bi.NPOLD + c, bi.NPCELL + c, 8 * sizeof(int));
+        for (int l = 0; l < 8; ++l) bi.NPCELL[c + l] = 0;
+    }
+#undef at
+    __builtin_memset(sw.cell_flags + c, CELL_IN_AQUIFER, 8);
+    return 8 - __builtin_popcount(finite);
+}
+#endif
+
 // The update of the solutes of u, the rows of the subgrid shared out among the
 // threads of the enclosing parallel region by `pieces`: the change
 // of the move (sources and sinks, dispersion and biodegradation for a mobile
@@ -450,6 +564,8 @@ void solute_sweep(Model& m, const SetUpdate& u, Pieces& pieces, CellCounts& tota
     int found[NCONCMAX] = {};
     int not_finite[NCONCMAX] = {};
     const double* trt = sw.cell_trt[kp - 1]; // TRF / b, formed for the step
+    // plain cells eight at a time: a mobile set with linear sorption
+    const bool wide = wide_stages() && !immobile && !nonlinear;
     // Each piece of rows for one solute after the other: a cell's last solute,
     // which hands its particle count on, comes after its others.
     PieceTaker rows(pieces, NMY, BLOCK_PIECES);
@@ -463,9 +579,22 @@ void solute_sweep(Model& m, const SetUpdate& u, Pieces& pieces, CellCounts& tota
             double(*kept)[3] = bi.shares->inflow_decay;
             for (int jj = j1 + 1; jj <= j2; ++jj) {
                 const PrimaryRow r = primary_row(m, jj);
+                // an inner row's plain cells eight at a time, from its second cell
+                const bool wide_row = wide && jj > 1 && jj < NMY;
                 for (int ii = 1; ii <= NMX; ++ii) {
                     const int c = (ii - 1) + (jj - 1) * NMXMAX;
                     const int p = ii - 1;
+#if defined(__x86_64__)
+                    if (wide_row && ii >= 2 && (ii - 2) % 8 == 0 && ii + 8 <= NMX) {
+                        const int n = update_plain_cells(sw, si, bi, trt, r.THCK + p, c,
+                                                         Sweeps::t_of(ii, jj), nc, kc, disperse);
+                        if (n >= 0) {
+                            not_finite[i] += n;
+                            ii += 7;
+                            continue;
+                        }
+                    }
+#endif
                     const double b = r.THCK[p];
                     const bool source = sw.source_cell[c];
                     const unsigned char water = sw.cell_water[c];

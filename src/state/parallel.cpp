@@ -24,7 +24,24 @@ int from_environment() {
 
 int min_items = from_environment();
 
+// The processor and the system have eight-wide vectors; and they are used.
+const bool wide_available =
+    (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"));
+bool wide_on = wide_available;
+
 } // namespace
+
+bool wide_stages_available() {
+    return wide_available;
+}
+
+bool wide_stages() {
+    return wide_on;
+}
+
+void set_wide_stages(bool on) {
+    wide_on = on && wide_available;
+}
 
 int parallel_min_items() {
     return min_items;

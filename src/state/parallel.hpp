@@ -44,6 +44,15 @@ inline bool take_piece(int* taken, int threads, int pieces, int me, int& looked,
     return false;
 }
 
+// Whether the stages written for eight-wide vectors (the first stages of a move,
+// eight particles at a time; the plain cells of the cell update, eight at a time)
+// are used: available where the processor and the system have such vectors, and
+// then on unless switched off (a check compares both ways; the files are the
+// same). Each lane does what the one-at-a-time code does, in the same order.
+bool wide_stages_available();
+bool wide_stages();
+void set_wide_stages(bool on);
+
 // The program's defaults for what the user left open, applied in main before
 // anything else is done. The number of threads: with OMP_NUM_THREADS unset, one
 // when `one_is_enough` (a run none of whose sweeps could feed a second thread),

@@ -83,12 +83,6 @@ inline void blend_corners(double x, double y, const double T[8], double thck, do
 bool interpolate_velocity(const PrimaryGrid& pg, int NX, int NY, double x, double y, double& VXP,
                           double& VYP);
 
-// Whether the first stages of a move take eight particles at a time: available
-// where the processor and the system have eight-wide vectors, and then on unless
-// switched off (a check compares both ways; the files are the same).
-bool wide_stages_available();
-void set_wide_stages(bool on);
-
 // State of one set's pass over its particles during a move.
 struct SetPass {
     int kp;

@@ -494,19 +494,14 @@ typedef int OctetInt __attribute__((vector_size(32)));
     }
 }
 
-// The processor and the system have eight-wide vectors; and they are used.
-const bool wide_available =
-    (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"));
-bool wide_vectors = wide_available;
-
 inline void locate_batch(Model& m, const SetMove& s, int b0, int n, Batch& B) {
     B.n = 0;
-    const int k = wide_vectors ? locate_wide(m, s, b0, n, B) : 0;
+    const int k = wide_stages() ? locate_wide(m, s, b0, n, B) : 0;
     locate_particles(m, s, b0, k, n, B);
 }
 
 inline void velocities(const Model& m, const SetMove& s, Batch& B) {
-    if (wide_vectors)
+    if (wide_stages())
         batch_velocities_wide(m, s, B);
     else
         batch_velocities(m, s, B);
@@ -886,14 +881,6 @@ void compact_table(Model& m, int kp, int NOLD) {
 }
 
 } // namespace
-
-bool wide_stages_available() {
-    return wide_available;
-}
-
-void set_wide_stages(bool on) {
-    wide_vectors = on && wide_available;
-}
 
 void move_set(Model& m, int kp) {
     // reads and writes the set's particle table and counts; regenerates the set

@@ -1,6 +1,6 @@
-// The first stages of a move take eight particles at a time where the processor
-// has eight-wide vectors, one particle at a time elsewhere; the result files must
-// be the same either way. Whole runs of decks through the rarer paths of a move
+// The first stages of a move take eight particles at a time, and the cell update
+// the plain cells of a row eight at a time, where the processor has eight-wide
+// vectors, one at a time elsewhere; the result files must be the same either way. Whole runs of decks through the rarer paths of a move
 // (mirroring at inactive cells, wells and leaky sinks, particles on a node's
 // lines, nonlinear sorption, a subgrid, empty slots and full tables), on one
 // thread and with the pass shared out on two.
