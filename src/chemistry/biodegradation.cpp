@@ -13,7 +13,9 @@
 #include "records/stop.hpp"
 #include "state/parallel.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace tarnix {
@@ -224,6 +226,43 @@ void check_biodegradation_indices(const Biodegradation& bio, int nsol, int npop)
 
 namespace {
 
+// Whether a[0..n-1] and b[0..n-1] hold the same values to the last bit (a -0
+// differs from a +0, and a not-a-number equals the same not-a-number).
+bool same_bits(const double* a, const double* b, int n) {
+    for (int i = 0; i < n; ++i)
+        if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+    return true;
+}
+
+void copy(const double* from, double* to, int n) {
+    for (int i = 0; i < n; ++i) to[i] = from[i];
+}
+
+} // namespace
+
+void degrade_next_cell(const Biodegradation& bio, MonodLaw law, int nsol, int npop, double TIMV,
+                       BioCell& cell) {
+    auto& last = cell.last;
+    if (last.kept && same_bits(last.C, cell.C.data(), nsol) &&
+        same_bits(last.BIOM, cell.BIOM.data(), npop) &&
+        same_bits(last.BIOM0, cell.BIOM0.data(), npop)) {
+        copy(last.RDEG, cell.RDEG.data(), NSOLMAX);
+        copy(last.RPROD, cell.RPROD.data(), NSOLMAX);
+        copy(last.BIOMout, cell.BIOM.data(), npop);
+        return;
+    }
+    last.kept = true;
+    copy(cell.C.data(), last.C, nsol);
+    copy(cell.BIOM.data(), last.BIOM, npop);
+    copy(cell.BIOM0.data(), last.BIOM0, npop);
+    degrade_cell(bio, law, nsol, npop, TIMV, cell);
+    copy(cell.RDEG.data(), last.RDEG, NSOLMAX);
+    copy(cell.RPROD.data(), last.RPROD, NSOLMAX);
+    copy(cell.BIOM.data(), last.BIOMout, npop);
+}
+
+namespace {
+
 // One step of the chosen law over every active cell of the transport subgrid.
 void degrade_subgrid(Model& m, MonodLaw law, double TIMV, const SoluteReal& CAVG) {
     // reads bio, the grid, THCK, CAVG, BIOM, BIOM0; writes RDEG, RPROD, BIOM of active cells
@@ -246,7 +285,7 @@ void degrade_subgrid(Model& m, MonodLaw law, double TIMV, const SoluteReal& CAVG
                 cell.BIOM(p) = sg.BIOM(ii, jj, p);
                 cell.BIOM0(p) = sg.BIOM0(ii, jj, p);
             }
-            degrade_cell(bio, law, nsol, npop, TIMV, cell);
+            degrade_next_cell(bio, law, nsol, npop, TIMV, cell);
             for (int ks = 1; ks <= nsol; ++ks) {
                 sg.RDEG(ii, jj, ks) = cell.RDEG(ks);
                 sg.RPROD(ii, jj, ks) = cell.RPROD(ks);

@@ -43,12 +43,25 @@ struct BioCell {
     Array1<double, NSOLMAX> RPROD; //!< out: production rate of each solute, negative (mg/L/s)
     //! the growth factor of each population over the move, for the next cell of a row
     ExpOfLast growth[NPOPMAX];
+    //! the inputs and results of the last cell degraded by degrade_next_cell
+    struct Last {
+        bool kept = false;
+        double C[NSOLMAX], BIOM[NPOPMAX], BIOM0[NPOPMAX];
+        double RDEG[NSOLMAX], RPROD[NSOLMAX], BIOMout[NPOPMAX];
+    } last;
 };
 
 // Rates of every solute and the biomass at the end of the move in one cell, for
 // solutes 1..nsol and populations 1..npop, over a move of TIMV seconds.
 void degrade_cell(const Biodegradation& bio, MonodLaw law, int nsol, int npop, double TIMV,
                   BioCell& cell);
+
+// The same for the next cell of a row: the cells that a plume has not reached
+// have the concentrations and microbial masses of their neighbours to the last
+// bit, and then take the last cell's results, which degrade_cell would give
+// them again.
+void degrade_next_cell(const Biodegradation& bio, MonodLaw law, int nsol, int npop, double TIMV,
+                       BioCell& cell);
 
 // Stops the run (input status) when a process, inhibitor or nutrient names a solute
 // outside 1..nsol or a population outside 1..npop, or a list is longer than its

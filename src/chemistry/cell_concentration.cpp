@@ -235,7 +235,7 @@ void start_sweep(Model& m, const MoveStart& st, Pieces& pieces, CellCounts& tota
                     cell.BIOM(p) = sg.BIOM(ii, jj, p);
                     cell.BIOM0(p) = sg.BIOM0(ii, jj, p);
                 }
-                degrade_cell(m.bio, st.law, nsol, npop, TIMV, cell);
+                degrade_next_cell(m.bio, st.law, nsol, npop, TIMV, cell);
                 for (int k = 1; k <= nsol; ++k) {
                     sg.RDEG(ii, jj, k) = cell.RDEG(k);
                     sg.RPROD(ii, jj, k) = cell.RPROD(k);

@@ -209,27 +209,36 @@ TEST(MonodKernel, FloorStopsDeathAndNutrientRelease) {
 }
 
 // A cell taken over from the one before (as the cells of a row are: each keeps
-// its populations' growth factors for the next) comes out bit for bit as a fresh
-// one, whether its growth is that of the cell before or not.
+// its populations' growth factors, and the last cell's inputs and results, for
+// the next) comes out bit for bit as a fresh one: whether its growth is that of
+// the cell before or not, and whether its inputs are those of the cell before or
+// differ only in the sign of a zero or in its population's floor.
 TEST(MonodKernel, CellAfterAnotherAsAFreshOne) {
     Biodegradation bio{};
     add_process(bio, 1, 1e-5, 0.4, {{1, 2.0}}, {1.0, 0.0});
     bio.DEATH(1) = 1e-7;
     const double TIMV = 1000.0;
-    // no substrate, the same again, some substrate, none again
-    const double substrate[] = {0.0, 0.0, 3.0, 0.0};
+    // no substrate, the same again, a negative zero, some substrate, the same
+    // again, another floor, none again
+    const struct {
+        double s, x0;
+    } cells[] = {{0.0, 0.5}, {0.0, 0.5}, {-0.0, 0.5}, {3.0, 0.5},
+                 {3.0, 0.5}, {3.0, 2.5}, {0.0, 0.5}};
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
     BioCell row{};
-    for (double s : substrate) {
-        SCOPED_TRACE(s);
-        BioCell fresh = make_cell({s, 1.0}, {2.0}, {0.5});
+    for (const auto& c : cells) {
+        SCOPED_TRACE(testing::Message() << c.s << " " << c.x0);
+        BioCell fresh = make_cell({c.s, 1.0}, {2.0}, {c.x0});
         row.C = fresh.C;
         row.BIOM = fresh.BIOM;
         row.BIOM0 = fresh.BIOM0;
         degrade_cell(bio, MonodLaw::Multiplicative, 2, 1, TIMV, fresh);
-        degrade_cell(bio, MonodLaw::Multiplicative, 2, 1, TIMV, row);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(row.BIOM(1)),
-                  std::bit_cast<std::uint64_t>(fresh.BIOM(1)));
-        EXPECT_EQ(row.RDEG(1), fresh.RDEG(1));
+        degrade_next_cell(bio, MonodLaw::Multiplicative, 2, 1, TIMV, row);
+        EXPECT_EQ(bits(row.BIOM(1)), bits(fresh.BIOM(1)));
+        for (int k = 1; k <= 2; ++k) {
+            EXPECT_EQ(bits(row.RDEG(k)), bits(fresh.RDEG(k)));
+            EXPECT_EQ(bits(row.RPROD(k)), bits(fresh.RPROD(k)));
+        }
     }
 }
 
