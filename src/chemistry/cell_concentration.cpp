@@ -675,6 +675,30 @@ void sums_sweep(Model& m, SetUpdate& u) {
     for (int i = 0; i < u.n; ++i) balance_sums(m, u.v[i]);
 }
 
+#if defined(__x86_64__)
+// Where in the hand-back the eight particles whose positions start at xy follow
+// their cell, as the one-particle code in particle_sweep finds it: h[k] for the
+// k-th, or -1 for an empty slot or a particle outside the subgrid.
+[[TARGET_WIDE]] void hand_back_cells(const double* xy, int IX1, int IY1, unsigned NMX, unsigned NMY,
+                                     int NC, int* h) {
+    const __m512d p0 = _mm512_loadu_pd(xy), p1 = _mm512_loadu_pd(xy + 8);
+    const __m512d x = _mm512_permutex2var_pd(p0, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), p1);
+    const __m512d y = _mm512_permutex2var_pd(p0, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), p1);
+    const __m512d half = _mm512_set1_pd(0.5);
+    const __m256i ix = _mm512_maskz_cvttpd_epi32(0xff, _mm512_add_pd(_mm512_abs_pd(x), half));
+    const __m256i iy = _mm512_maskz_cvttpd_epi32(0xff, _mm512_add_pd(_mm512_abs_pd(y), half));
+    const __m256i i0 = _mm256_sub_epi32(ix, _mm256_set1_epi32(IX1));
+    const __m256i j0 = _mm256_sub_epi32(iy, _mm256_set1_epi32(IY1));
+    const __mmask8 follows = _mm512_cmp_pd_mask(x, _mm512_setzero_pd(), _CMP_NEQ_UQ) &
+                             _mm256_cmplt_epu32_mask(i0, _mm256_set1_epi32(int(NMX))) &
+                             _mm256_cmplt_epu32_mask(j0, _mm256_set1_epi32(int(NMY)));
+    const __m256i cell = _mm256_add_epi32(i0, _mm256_mullo_epi32(j0, _mm256_set1_epi32(NMXMAX)));
+    const __m256i at = _mm256_mullo_epi32(cell, _mm256_set1_epi32(NC));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(h),
+                       _mm256_mask_mov_epi32(_mm256_set1_epi32(-1), follows, at));
+}
+#endif
+
 // The changes of the move handed to the particles of set kp, for every solute the
 // set carries (after the set's last solute has been updated), shared out among
 // the threads of the enclosing parallel region by `pieces`.
@@ -692,11 +716,29 @@ void particle_sweep(Model& m, int kp, Pieces& pieces) {
     const int pitch = pt.PCONC.pitch(kp);
     const int IX1 = g.IX1, IY1 = g.IY1;
     const unsigned NMX = g.NMX, NMY = g.NMY;
+    const bool wide = wide_stages();
     // the particles of a set carrying NC solutes
     auto sweep = [&]<int NC>() {
         PieceTaker particles(pieces, np, BLOCK_PIECES);
+        const auto follow = [&](int p, int h) {
+            double* pc = &PCONC[pitch * (p - 1)];
+            for (int ic = 0; ic < NC; ++ic)
+                pc[ic] = handed_back(pc[ic], value[h + ic], mode[h + ic]);
+        };
         for (int first, last; particles.next(first, last);) {
-            for (int p = first + 1; p <= last; ++p) {
+            int p = first + 1;
+#if defined(__x86_64__)
+            // the cells of eight particles at a time
+            if (wide) {
+                alignas(32) int h[8];
+                for (; p + 7 <= last; p += 8) {
+                    hand_back_cells(PART + 2 * (p - 1), IX1, IY1, NMX, NMY, NC, h);
+                    for (int k = 0; k < 8; ++k)
+                        if (h[k] >= 0) follow(p + k, h[k]);
+                }
+            }
+#endif
+            for (; p <= last; ++p) {
                 const double x = PART[2 * (p - 1)];
                 if (x == 0.0) continue; // empty slot
                 // the stored y of a particle still in its first cell is negated
@@ -704,10 +746,7 @@ void particle_sweep(Model& m, int kp, Pieces& pieces) {
                 const int iy = int(std::fabs(PART[2 * (p - 1) + 1]) + 0.5);
                 const unsigned i0 = unsigned(ix - IX1), j0 = unsigned(iy - IY1);
                 if (i0 >= NMX || j0 >= NMY) continue; // no cell to follow
-                const int h = (i0 + j0 * NMXMAX) * NC;
-                double* pc = &PCONC[pitch * (p - 1)];
-                for (int ic = 0; ic < NC; ++ic)
-                    pc[ic] = handed_back(pc[ic], value[h + ic], mode[h + ic]);
+                follow(p, (i0 + j0 * NMXMAX) * NC);
             }
         }
     };
