@@ -537,12 +537,38 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
         return (i >= 1 && i <= NX && j >= 1 && j <= NY) ? sw.node_water[(i - 1) + (j - 1) * NXMAX]
                                                         : WATER_NONE;
     };
+    // the decay over the move at the factor of the cell the particle started in
+    const auto decay = [&](int ip, int c) {
+        if (!decays) return;
+        double* pc = &pt.PCONC(1, ip, kp);
+        for (int ic = 0; ic < nc; ++ic) pc[ic] = pc[ic] * (linear ? DECFUL : s.DECF[ic][c]);
+    };
     int replacements = 0;
     for (int l = 0; l < n; ++l) {
         const int ip = B.ip[l], c = B.cell[l], IX = B.nodex[l], IY = B.nodey[l];
         unsigned short f = B.fl[l];
         double xn = B.xn[l], yn = B.yn[l];
         int IXn = B.nodexn[l], IYn = B.nodeyn[l];
+        if (IXn == IX && IYn == IY && B.thck[l] > 0.0) {
+            // Most particles stay in their cell, which holds water (its thickness
+            // is the node's): nothing to mirror, and nothing that leaving it calls
+            // for; they are counted in it.
+            decay(ip, c);
+            sw.new_cell[ip - 1] = c;
+            f |= COUNTED;
+            if constexpr (!shared) fetch_cell_sums(s, c);
+            if constexpr (shared) {
+                const int owner = s.owner[IX - IX1];
+                sw.owners[ip - 1] = (unsigned short)(owner | (owner << 8));
+                if (owner != me) sw.foreign[first - 1 + nforeign++] = ip;
+                if (f & NO_QUADRANT) sw.events[first - 1 + nevents++] = ip;
+            }
+            pt.PART(1, ip, kp) = xn;
+            pt.PART(2, ip, kp) = (f & RESIDENT) ? -yn : yn;
+            sw.old_cell[ip - 1] = c;
+            sw.moved[ip - 1] = f;
+            continue;
+        }
         if (!(water_at(IXn, IYn) & WATER_POSITIVE)) {
             // no-flow edge of the aquifer: mirror x when the move in x alone
             // leaves it, then y when the cell reached is still outside
@@ -561,11 +587,7 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
         if (iin < 1 || iin > NMX || jjn < 1 || jjn > NMY) {
             f |= OUTSIDE;
         } else {
-            if (decays) {
-                // decay over the move at the factor of the cell the particle started in
-                double* pc = &pt.PCONC(1, ip, kp);
-                for (int ic = 0; ic < nc; ++ic) pc[ic] = pc[ic] * (linear ? DECFUL : s.DECF[ic][c]);
-            }
+            decay(ip, c);
             sw.new_cell[ip - 1] = cell_index(iin, jjn);
             f |= COUNTED;
             // one thread counts the batch once it is moved
