@@ -48,7 +48,8 @@ void quadrant_corners(const PrimaryGrid& pg, int NX, int NY, int IX, int IY, int
                       OnLine line, double T[8]);
 
 // The same for the four quadrants of node (IX, IY), off the node's lines (off, by
-// quadrant as in Sweeps::corners) and on them (on, as in Sweeps::line_corners).
+// quadrant as in Sweeps::corners) and on them (on, as in Sweeps::line_corners;
+// not formed when on is null).
 void cell_corners(const PrimaryGrid& pg, int NX, int NY, int IX, int IY, double off[4][8],
                   double on[4][8]);
 
@@ -141,6 +142,10 @@ unsigned char cell_kind_of(const Model& m, int IX, int IY, int ii, int jj);
 // Start of a time step: the velocity corners, thicknesses and kinds of every
 // subgrid cell for the moves of the step (Sweeps).
 void prepare_cell_tables(Model& m);
+// Whether the corners on the nodes' lines may be formed (a check switches them
+// off, so that every particle on a line is moved from the node values; the files
+// are the same).
+void set_line_corners(bool on);
 
 // Replacement in the old cell and removal of the departing particle. Returns
 // TableFull, having changed nothing, when a new particle number is needed while

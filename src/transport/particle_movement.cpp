@@ -10,6 +10,7 @@
 #include "transport/transport.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <immintrin.h>
 
@@ -44,6 +45,14 @@ constexpr unsigned char WATER_NONE = 2;
 
 } // namespace
 
+namespace {
+bool line_corners_on = true;
+} // namespace
+
+void set_line_corners(bool on) {
+    line_corners_on = on;
+}
+
 void prepare_cell_tables(Model& m) {
     // reads THCK, REC, LEAK, WT, HEAD, QFX, QFY, VX, VY; writes the sweep tables
     auto& sw = m.sw;
@@ -53,6 +62,14 @@ void prepare_cell_tables(Model& m) {
     // cells are independent of one another; they are formed column by column,
     // in the order of the corner tables
     [[maybe_unused]] const int threads = threads_for_cells(NMX * NMY);
+    // Particles rarely lie exactly on a node's line, unless the flow keeps them
+    // there: the corners on the lines are formed only when the last step had such
+    // a particle. Otherwise one that has is moved from the node values
+    // (interpolate_velocity), which gives the same velocity.
+    const bool lines = line_corners_on && (!sw.tables_prepared || sw.line_used);
+    sw.lines_formed = lines;
+    sw.line_used = 0;
+    sw.tables_prepared = true;
     for (int j = 1; j <= std::min(g.NY, NYMAX); ++j)
         for (int i = 1; i <= std::min(g.NX, NXMAX); ++i) {
             const double thck = pg.THCK(i, j);
@@ -69,7 +86,8 @@ void prepare_cell_tables(Model& m) {
             sw.cell_thck[t] = thck;
             sw.cell_kind[c] = in_grid(m, IX, IY) ? cell_kind_of(m, IX, IY, ii, jj) : 0;
             if (thck == 0.0) continue;
-            cell_corners(pg, g.NX, g.NY, IX, IY, &sw.corners[4 * t], &sw.line_corners[4 * t]);
+            cell_corners(pg, g.NX, g.NY, IX, IY, &sw.corners[4 * t],
+                         lines ? &sw.line_corners[4 * t] : nullptr);
         }
     }
 }
@@ -180,6 +198,12 @@ SetMove set_move(Model& m, int kp) {
     return s;
 }
 
+// A particle of this step lies on a node's line.
+inline void note_line_used(Sweeps& sw) {
+    std::atomic_ref<unsigned char> used(sw.line_used);
+    if (!used.load(std::memory_order_relaxed)) used.store(1, std::memory_order_relaxed);
+}
+
 inline int cell_index(int ii, int jj) {
     return (ii - 1) + (jj - 1) * NMXMAX;
 }
@@ -230,6 +254,7 @@ inline void displace(const SetMove& s, Batch& B, int l) {
     constexpr int NCELLS = Sweeps::NCELLS;
     // in locals: the stores below could otherwise alias them for the compiler
     const int IX1 = s.IX1, IY1 = s.IY1, NMX = s.NMX, NMY = s.NMY;
+    const bool lines = sw.lines_formed;
     int nb = B.n;
     for (int k = k0; k < n; ++k) {
         const int ip = b0 + k;
@@ -259,12 +284,15 @@ inline void displace(const SetMove& s, Batch& B, int l) {
         const bool dx0 = DX == 0.0, dy0 = DY == 0.0;
         const bool numbers = (dx0 || DX < 0.0 || DX > 0.0) && (dy0 || DY < 0.0 || DY > 0.0);
         int q = -1;
-        if (numbers && !dx0 && !dy0)
+        if (numbers && !dx0 && !dy0) {
             q = 4 * t + (DX > 0.0 ? 1 : 0) + (DY > 0.0 ? 2 : 0);
-        else if (numbers && dx0 && !dy0)
-            q = 4 * (NCELLS + t) + (DY > 0.0 ? 1 : 0);
-        else if (numbers && dy0 && !dx0)
-            q = 4 * (NCELLS + t) + 2 + (DX > 0.0 ? 1 : 0);
+        } else if (numbers && (dx0 != dy0)) {
+            note_line_used(sw);
+            if (lines && dx0)
+                q = 4 * (NCELLS + t) + (DY > 0.0 ? 1 : 0);
+            else if (lines)
+                q = 4 * (NCELLS + t) + 2 + (DX > 0.0 ? 1 : 0);
+        }
         const int l = nb++;
         B.quad[l] = q;
         fetch_corners(sw, q);
@@ -318,6 +346,7 @@ inline void displace(const SetMove& s, Batch& B, int l) {
     const __m512i ys = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
     const __m512i lo_pairs = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
     const __m512i hi_pairs = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
+    const bool lines = m.sw.lines_formed;
     int nb = B.n, k = 0;
     for (; k + 8 <= n; k += 8) {
         const int ip = b0 + k;
@@ -364,10 +393,15 @@ inline void displace(const SetMove& s, Batch& B, int l) {
         q = _mm256_mask_mov_epi32(
             q, numbers & ~dx0 & ~dy0,
             _mm256_add_epi32(t4, _mm256_add_epi32(gx, _mm256_slli_epi32(gy, 1))));
-        q = _mm256_mask_mov_epi32(q, numbers & dx0 & ~dy0, _mm256_add_epi32(line, gy));
-        q = _mm256_mask_mov_epi32(
-            q, numbers & dy0 & ~dx0,
-            _mm256_add_epi32(line, _mm256_add_epi32(gx, _mm256_set1_epi32(2))));
+        const __mmask8 on_column = numbers & dx0 & ~dy0, on_row = numbers & dy0 & ~dx0;
+        if ((on_column | on_row) & water) {
+            note_line_used(m.sw);
+            if (lines) {
+                q = _mm256_mask_mov_epi32(q, on_column, _mm256_add_epi32(line, gy));
+                q = _mm256_mask_mov_epi32(
+                    q, on_row, _mm256_add_epi32(line, _mm256_add_epi32(gx, _mm256_set1_epi32(2))));
+            }
+        }
         const __m256i cell = _mm256_add_epi32(
             _mm256_sub_epi32(ii, one),
             _mm256_mullo_epi32(_mm256_sub_epi32(jj, one), _mm256_set1_epi32(NMXMAX)));

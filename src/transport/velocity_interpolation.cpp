@@ -106,12 +106,13 @@ void cell_corners(const PrimaryGrid& pg, int NX, int NY, int IX, int IY, double 
     double T[8][8];
     for (int q = 0; q < 4; ++q)
         corners_of(pg, NX, NY, IX, IY, (q & 1) ? 1 : -1, (q & 2) ? 1 : -1, OnLine::None, T[q]);
+    __builtin_memcpy(off, T[0], sizeof(double[4][8]));
+    if (on == nullptr) return;
     // on the node's lines a zero offset counts as positive
     corners_of(pg, NX, NY, IX, IY, 1, -1, OnLine::Column, T[4]);
     corners_of(pg, NX, NY, IX, IY, 1, 1, OnLine::Column, T[5]);
     corners_of(pg, NX, NY, IX, IY, -1, 1, OnLine::Row, T[6]);
     corners_of(pg, NX, NY, IX, IY, 1, 1, OnLine::Row, T[7]);
-    __builtin_memcpy(off, T[0], sizeof(double[4][8]));
     __builtin_memcpy(on, T[4], sizeof(double[4][8]));
 }
 
