@@ -145,6 +145,8 @@ struct SetMove {
     const double* DECF[NCONCMAX]; // DECF(.,.,ks) of the set's solutes
     double* SUMC[NCONCMAX];       // SUMC(.,.,ks) of the set's solutes
     int* NPCELL;                  // NPCELL(.,.,kp)
+    double* PC;                   // PCONC(1,1,kp), particle after particle at `pitch`
+    int pitch;
     unsigned char owner[NMXMAX];  // the thread that counts the cells of each column
 };
 
@@ -195,6 +197,8 @@ SetMove set_move(Model& m, int kp) {
         s.SUMC[ic - 1] = &sg.SUMC(1, 1, s.NS1 + ic - 1);
     }
     s.NPCELL = &sg.NPCELL(1, 1, kp);
+    s.PC = &m.pt.PCONC(1, 1, kp);
+    s.pitch = m.pt.PCONC.pitch(kp);
     return s;
 }
 
@@ -574,7 +578,7 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
     // the decay over the move at the factor of the cell the particle started in
     const auto decay = [&](int ip, int c) {
         if (!decays) return;
-        double* pc = &pt.PCONC(1, ip, kp);
+        double* pc = s.PC + s.pitch * (ip - 1);
         for (int ic = 0; ic < nc; ++ic) pc[ic] = pc[ic] * (linear ? DECFUL : s.DECF[ic][c]);
     };
     int replacements = 0;
@@ -742,14 +746,13 @@ Departure departure_of(const Model& m, const SetMove& s, int ip) {
 // TableFull when a replacement found the table full: the particle is counted in
 // its new cell, and nothing of its departure is done.
 inline CellChange count_particle(Model& m, SetPass& pass, const SetMove& s, int ip) {
-    auto& pt = m.pt;
     auto& sw = m.sw;
     const unsigned short f = sw.moved[ip - 1];
     if (!(f & MOVED)) return CellChange::Done;
     if (f & NO_QUADRANT) warn_no_quadrant(m, s, ip);
     if (f & COUNTED) {
         const int cn = sw.new_cell[ip - 1];
-        const double* pc = &pt.PCONC(1, ip, s.kp);
+        const double* pc = s.PC + s.pitch * (ip - 1);
         for (int ic = 0; ic < s.nc; ++ic) s.SUMC[ic][cn] += pc[ic];
         s.NPCELL[cn] += 1;
     }
@@ -811,7 +814,6 @@ int advance_pieces(Model& m, const SetMove& s, PassBlocks& b, int me) {
 // thread. The particle numbers of the replacements and the removals follow in one
 // thread, in particle order.
 void count_owned_particle(Model& m, const SetMove& s, int ip, int me) {
-    auto& pt = m.pt;
     auto& sw = m.sw;
     const int kp = s.kp;
     const unsigned short f = sw.moved[ip - 1];
@@ -821,7 +823,7 @@ void count_owned_particle(Model& m, const SetMove& s, int ip, int me) {
     if (!new_here && !old_here) return;
     const int cn = sw.new_cell[ip - 1];
     if ((f & COUNTED) && new_here) {
-        const double* pc = &pt.PCONC(1, ip, kp);
+        const double* pc = s.PC + s.pitch * (ip - 1);
         for (int ic = 0; ic < s.nc; ++ic) s.SUMC[ic][cn] += pc[ic];
         s.NPCELL[cn] += 1;
     }
@@ -989,6 +991,7 @@ void move_set(Model& m, int kp) {
         set.REGEN(kp) = REGEN_TABLE_FULL;
         GENPT(m, kp);
         set.REGEN(kp) = REGEN_NONE;
+        s.pitch = pt.PCONC.pitch(kp);
         const int NS1 = first_solute(m, kp);
         for (int ii = 1; ii <= grid.NMX; ++ii)
             for (int jj = 1; jj <= grid.NMY; ++jj) {
