@@ -147,7 +147,7 @@ struct SetMove {
     int* NPCELL;                  // NPCELL(.,.,kp)
     double* PC;                   // PCONC(1,1,kp), particle after particle at `pitch`
     int pitch;
-    unsigned char owner[NMXMAX];  // the thread that counts the cells of each column
+    unsigned char owner[NMXMAX]; // the thread that counts the cells of each column
 };
 
 // How a pass shares its particles out: thread t counts the particles that reach
