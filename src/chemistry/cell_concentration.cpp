@@ -443,8 +443,37 @@ SetUpdate set_update(Model& m, int k1, int k2) {
     return _mm512_mul_pd(_mm512_sub_pd(_mm512_sub_pd(_mm512_add_pd(a, b), c), e), k);
 }
 
+// The Langmuir isotherm of a set, as RETFAC and SORBED use it.
+struct Langmuir {
+    double CLAST, RFZERO, EKL, LRFAC, ELCEC, RHOBP, TRF, TDEC;
+};
+
+// RETFAC of a Langmuir set on eight lanes: the differential and the chord factor.
+[[TARGET_WIDE]] inline void langmuir_factors(const Langmuir& L, __m512d C, __m512d& RFD,
+                                             __m512d& RFC) {
+    const __m512d one = _mm512_set1_pd(1.0), LRFAC = _mm512_set1_pd(L.LRFAC);
+    const __m512d t = _mm512_add_pd(one, _mm512_mul_pd(_mm512_set1_pd(L.EKL), C));
+    // t vanishes: no sorption; at or below CLAST: the slope at the origin
+    const __mmask8 formula = _mm512_cmp_pd_mask(t, _mm512_setzero_pd(), _CMP_NEQ_UQ);
+    const __mmask8 low = _mm512_cmp_pd_mask(C, _mm512_set1_pd(L.CLAST), _CMP_LE_OQ);
+    RFD = _mm512_mask_add_pd(one, formula, one, _mm512_div_pd(LRFAC, _mm512_mul_pd(t, t)));
+    RFC = _mm512_mask_add_pd(one, formula, one, _mm512_div_pd(LRFAC, t));
+    RFD = _mm512_mask_mov_pd(RFD, low, _mm512_set1_pd(L.RFZERO));
+    RFC = _mm512_mask_mov_pd(RFC, low, _mm512_set1_pd(L.RFZERO));
+}
+
+// SORBED of a Langmuir set on eight lanes.
+[[TARGET_WIDE]] inline __m512d langmuir_sorbed(const Langmuir& L, __m512d C) {
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512d den = _mm512_add_pd(_mm512_set1_pd(1.0), _mm512_mul_pd(_mm512_set1_pd(L.EKL), C));
+    const __mmask8 formula = _mm512_cmp_pd_mask(den, zero, _CMP_NEQ_UQ) &
+                             _mm512_cmp_pd_mask(C, _mm512_set1_pd(L.CLAST), _CMP_NLE_UQ);
+    return _mm512_mask_div_pd(zero, formula, _mm512_mul_pd(_mm512_set1_pd(L.ELCEC), C), den);
+}
+
 // The update of the eight cells c .. c + 7 of an inner row of the subgrid, none
-// on its edge, for a mobile set with linear sorption, when each of them is plain:
+// on its edge, for a mobile set with linear sorption (or Langmuir sorption, with
+// lang), when each of them is plain:
 // active (thickness THCK[0..7]), without a well, recharge or leakage and with
 // every flux +0 or -0, not a source, and at a finite time-centred value. It is
 // what the one-cell code below does for such a cell, each lane in the same order
@@ -454,7 +483,7 @@ SetUpdate set_update(Model& m, int k1, int k2) {
 // is not plain.
 [[TARGET_WIDE]] int update_plain_cells(Sweeps& sw, const SolutePlanes& si, const BalanceCells& bi,
                                        const double* trt, const double* THCK, int c, int t, int nc,
-                                       int kc, bool disperse) {
+                                       int kc, bool disperse, const Langmuir* lang) {
     constexpr int S = NMXMAX;
     const __m512d zero = _mm512_setzero_pd();
     std::uint64_t water, source;
@@ -469,7 +498,15 @@ SetUpdate set_update(Model& m, int k1, int k2) {
     if (_mm512_cmp_pd_mask(_mm512_abs_pd(C0), _mm512_set1_pd(DBL_MAX), _CMP_LE_OQ) != 0xff)
         return -1;
 #define at(a, o) load8((a) + c + (o))
-    const __m512d TRT = at(trt, 0);
+    __m512d TRT;
+    if (lang != nullptr) {
+        // the retardation of the time-centred value
+        __m512d rfd, rfc;
+        langmuir_factors(*lang, at(si.CAVG, 0), rfd, rfc);
+        TRT = _mm512_div_pd(_mm512_set1_pd(lang->TRF), _mm512_mul_pd(rfd, b));
+    } else {
+        TRT = at(trt, 0);
+    }
     const __m512d reaction = _mm512_add_pd(at(si.RDEG, 0), at(si.RPROD, 0));
     __m512d d =
         _mm512_add_pd(zero, _mm512_mul_pd(TRT, _mm512_sub_pd(zero, _mm512_mul_pd(reaction, b))));
@@ -512,11 +549,14 @@ SetUpdate set_update(Model& m, int k1, int k2) {
     // balance_cell of a cell that exchanges no water
     const __m512d B = at(bi.COLD, 0);
     alignas(64) double share[4][8];
-    if (bi.decays)
-        _mm512_store_pd(
-            share[1],
-            _mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_set1_pd(1.0 - bi.EDEC), B), b),
-                          _mm512_set1_pd(bi.ARF)));
+    if (bi.decays) {
+        const __m512d EDEC1 = _mm512_set1_pd(1.0 - bi.EDEC);
+        __m512d DM = _mm512_mul_pd(EDEC1, B);
+        if (lang != nullptr)
+            DM = _mm512_add_pd(DM, _mm512_mul_pd(_mm512_mul_pd(EDEC1, langmuir_sorbed(*lang, B)),
+                                                 _mm512_set1_pd(lang->RHOBP)));
+        _mm512_store_pd(share[1], _mm512_mul_pd(_mm512_mul_pd(DM, b), _mm512_set1_pd(bi.ARF)));
+    }
     const __m512d TIMV = _mm512_set1_pd(bi.TIMV), AREA = _mm512_set1_pd(bi.AREA);
     _mm512_store_pd(share[2],
                     _mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(TIMV, at(bi.RDEG, 0)), b), AREA));
@@ -530,9 +570,26 @@ SetUpdate set_update(Model& m, int k1, int k2) {
         mass[3] = share[3][l];
         mass[0] = share[0][l];
     }
+    if (lang != nullptr) {
+        alignas(64) double sorbed[8];
+        _mm512_store_pd(sorbed, _mm512_mul_pd(langmuir_sorbed(*lang, cn), b));
+        for (int l = 0; l < 8; ++l) bi.shares->sorbed[t + l * NMYMAX] = sorbed[l];
+    }
     if (bi.last) {
         __builtin_memcpy(bi.NPOLD + c, bi.NPCELL + c, 8 * sizeof(int));
         for (int l = 0; l < 8; ++l) bi.NPCELL[c + l] = 0;
+    }
+    if (lang != nullptr) {
+        // retardation and particle decay of the next move at the new value
+        __m512d rfd, rfc;
+        langmuir_factors(*lang, cn, rfd, rfc);
+        _mm512_storeu_pd(bi.RFD + c, rfd);
+        _mm512_storeu_pd(bi.RFC + c, rfc);
+        if (bi.decays) {
+            alignas(64) double x[8];
+            _mm512_store_pd(x, _mm512_div_pd(_mm512_mul_pd(_mm512_set1_pd(-lang->TDEC), rfc), rfd));
+            for (int l = 0; l < 8; ++l) bi.DECF[c + l] = std::exp(x[l]);
+        }
     }
 #undef at
     __builtin_memset(sw.cell_flags + c, CELL_IN_AQUIFER, 8);
@@ -564,8 +621,13 @@ void solute_sweep(Model& m, const SetUpdate& u, Pieces& pieces, CellCounts& tota
     int found[NCONCMAX] = {};
     int not_finite[NCONCMAX] = {};
     const double* trt = sw.cell_trt[kp - 1]; // TRF / b, formed for the step
-    // plain cells eight at a time: a mobile set with linear sorption
-    const bool wide = wide_stages() && !immobile && !nonlinear;
+    // plain cells eight at a time: a mobile set with linear or Langmuir sorption
+    const bool langmuir = m.set.IREACT(kp) == int(Reaction::Langmuir);
+    const bool wide = wide_stages() && !immobile && (!nonlinear || langmuir);
+    Langmuir lang{};
+    if (langmuir)
+        lang = {m.set.CLAST(kp), m.set.RFZERO(kp), m.set.EKL(kp), m.set.LRFAC(kp),
+                m.set.ELCEC(kp), m.set.RHOBP,      v[0].TRF,      v[0].TDEC};
     // Each piece of rows for one solute after the other: a cell's last solute,
     // which hands its particle count on, comes after its others.
     PieceTaker rows(pieces, NMY, BLOCK_PIECES);
@@ -586,8 +648,9 @@ void solute_sweep(Model& m, const SetUpdate& u, Pieces& pieces, CellCounts& tota
                     const int p = ii - 1;
 #if defined(__x86_64__)
                     if (wide_row && ii >= 2 && (ii - 2) % 8 == 0 && ii + 8 <= NMX) {
-                        const int n = update_plain_cells(sw, si, bi, trt, r.THCK + p, c,
-                                                         Sweeps::t_of(ii, jj), nc, kc, disperse);
+                        const int n =
+                            update_plain_cells(sw, si, bi, trt, r.THCK + p, c, Sweeps::t_of(ii, jj),
+                                               nc, kc, disperse, langmuir ? &lang : nullptr);
                         if (n >= 0) {
                             not_finite[i] += n;
                             ii += 7;

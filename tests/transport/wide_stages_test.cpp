@@ -51,8 +51,8 @@ TEST(WideStages, ResultFilesAreThoseOfOneParticleAtATime) {
     if (!wide_stages_available()) GTEST_SKIP() << "no eight-wide vectors on this processor";
     const KeepSettings keep;
     set_parallel_min_items(1);
-    for (const char* name :
-         {"wells-mirror.dat", "mirror.dat", "subgrid-nonlinear.dat", "one-row-5-full.dat"}) {
+    for (const char* name : {"wells-mirror.dat", "mirror.dat", "subgrid-nonlinear.dat",
+                             "subgrid-langmuir-decay.dat", "one-row-5-full.dat"}) {
         for (int t : {1, 2}) {
             SCOPED_TRACE(std::string(name) + " on " + std::to_string(t) + " threads");
             const auto narrow = run_deck(name, false, t);
