@@ -473,14 +473,14 @@ struct Langmuir {
 
 // The update of the eight cells c .. c + 7 of an inner row of the subgrid, none
 // on its edge, for a mobile set with linear sorption (or Langmuir sorption, with
-// lang), when each of them is plain:
-// active (thickness THCK[0..7]), without a well, recharge or leakage and with
-// every flux +0 or -0, not a source, and at a finite time-centred value. It is
-// what the one-cell code below does for such a cell, each lane in the same order
-// of operations: the reaction and dispersion change, the new value, the
-// hand-back, the shares of the mass balance and the flags. Returns the number of
-// cells whose new value is not finite, or -1, having changed nothing, when a cell
-// is not plain.
+// lang), when each of them is plain: active (thickness THCK[0..7]), without a
+// well, recharge or leakage and with every flux +0 or -0, not a source, and at a
+// finite time-centred value. It is what the one-cell code below does for such a
+// cell, each lane in the same order of operations: the reaction and dispersion
+// change, the new value, the hand-back, the shares of the mass balance, the
+// flags, and for a Langmuir set the retardation and decay factors of the next
+// move. Returns the number of cells whose new value is not finite, or -1, having
+// changed nothing, when a cell is not plain.
 [[TARGET_WIDE]] int update_plain_cells(Sweeps& sw, const SolutePlanes& si, const BalanceCells& bi,
                                        const double* trt, const double* THCK, int c, int t, int nc,
                                        int kc, bool disperse, const Langmuir* lang) {

@@ -43,10 +43,9 @@ double reflect(double c, int N) {
 constexpr unsigned char WATER_POSITIVE = 1;
 constexpr unsigned char WATER_NONE = 2;
 
-} // namespace
-
-namespace {
+// The corners on the nodes' lines may be formed (set_line_corners).
 bool line_corners_on = true;
+
 } // namespace
 
 void set_line_corners(bool on) {
