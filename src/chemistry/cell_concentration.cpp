@@ -175,9 +175,8 @@ MoveStart move_start(const Model& m) {
 // dispersion, sorption and biodegradation are evaluated (a cell without
 // particles keeps its old value); and the biodegradation step of the cell.
 void start_sweep(Model& m, const MoveStart& st, Pieces& pieces, CellCounts& total) {
-    // reads CONC, SUMC, NPCELL, THCK, HEAD, WT, REC, RECH, LEAK; writes COLD, CAVG,
-    // CONC, SUMC (cleared in active cells), the cells' source and water flags, RDEG,
-    // RPROD and BIOM
+    // reads CONC, SUMC, NPCELL, THCK and the cells' source flags of the step; writes
+    // COLD, CAVG, CONC, SUMC (cleared in active cells), RDEG, RPROD and BIOM
     auto& g = m.grid;
     auto& pg = m.pg;
     auto& sg = m.sg;
@@ -185,30 +184,18 @@ void start_sweep(Model& m, const MoveStart& st, Pieces& pieces, CellCounts& tota
     const int npop = m.run.npop;
     const double TIMV = m.time.TIMV;
     const bool degrades = st.degrades;
-    const double RDXY = g.RDXY;
     int nvoid[NSOLMAX] = {};
     int biom_not_finite[NPOPMAX] = {};
     PieceTaker rows(pieces, g.NMY, BLOCK_PIECES);
     for (int j1, j2; rows.next(j1, j2);) {
         for (int jj = j1 + 1; jj <= j2; ++jj) {
             const int iy = g.IY1 + jj - 1;
-            const PrimaryRow r = primary_row(m, jj);
             BioCell cell;
             for (int ii = 1; ii <= g.NMX; ++ii) {
                 const int ix = g.IX1 + ii - 1;
                 const bool active = pg.THCK(ix, iy) != 0.0;
-                // a cell without particles is void only when nothing repopulates it:
-                // wells and leakage above the limit are sources or sinks whose
-                // particles the mover replaces
-                const bool counts_void =
-                    pg.REC(ix, iy) == 0.0 && pg.LEAK(ix, iy) <= STRONG_LEAKANCE;
-                // in a cell with a well or strong leakage the particles take the cell value
-                const int c = (ii - 1) + (jj - 1) * NMXMAX;
-                m.sw.source_cell[c] = !counts_void;
-                // what the cell's water does, the same for every solute of the move
-                const CellFlows f = cell_flows(r, ii - 1, RDXY);
-                m.sw.cell_water[c] =
-                    (exchanges_water(r, ii - 1) ? CELL_WATER : 0) | (f.none ? CELL_NO_FLUX : 0);
+                // a cell without particles is void only when nothing repopulates it
+                const bool counts_void = !m.sw.source_cell[(ii - 1) + (jj - 1) * NMXMAX];
                 for (int k = 1; k <= nsol; ++k) {
                     const double old = sg.CONC(ii, jj, k);
                     sg.COLD(ii, jj, k) = old;
@@ -909,6 +896,23 @@ SoluteMove solute_move(const Model& m, int ks) {
     return v;
 }
 
+void step_cell_water(Model& m) {
+    // reads HEAD, WT, LEAK, REC, RECH; writes the cells' source and water flags
+    const auto& g = m.grid;
+    for (int jj = 1; jj <= g.NMY; ++jj) {
+        const PrimaryRow r = primary_row(m, jj);
+        for (int ii = 1; ii <= g.NMX; ++ii) {
+            const int p = ii - 1, c = p + (jj - 1) * NMXMAX;
+            // wells and leakage above the limit are sources or sinks whose particles
+            // the mover replaces, and whose particles take the cell value
+            m.sw.source_cell[c] = !(r.REC[p] == 0.0 && r.LEAK[p] <= STRONG_LEAKANCE);
+            const CellFlows f = cell_flows(r, p, g.RDXY);
+            m.sw.cell_water[c] =
+                (exchanges_water(r, p) ? CELL_WATER : 0) | (f.none ? CELL_NO_FLUX : 0);
+        }
+    }
+}
+
 void step_change_factors(Model& m, int kp) {
     // reads TIMV, RF, IREACT, IMMOB, THCK; writes the sweep table of the factors
     const auto& g = m.grid;
@@ -934,6 +938,7 @@ void CELCON(Model& m, int ks) {
     const int kp = set_of_solute(m, ks, &kc);
     // called on its own, not after the step's factors
     step_change_factors(m, kp);
+    if (ks == 1) step_cell_water(m);
     update_cells(m, ks, ks, ks == 1, kc == m.set.nconc(kp));
 }
 

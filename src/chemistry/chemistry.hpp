@@ -7,9 +7,15 @@
 namespace tarnix {
 
 // Start of a time step: the retardation factors RFD, RFC and the particle decay
-// factor DECF of one move in every cell, for every solute, and the factors of the
-// cells' changes (step_change_factors).
+// factor DECF of one move in every cell, for every solute, the factors of the
+// cells' changes (step_change_factors) and what each cell's water does
+// (step_cell_water).
 void step_cell_factors(Model& m);
+// What the water of each cell does in every move of the step (the heads, wells,
+// recharge and leakage stay until the next): whether it is a source or sink
+// whose particles take the cell value, whether it exchanges water, and whether
+// every one of its fluxes is zero (Sweeps::source_cell, cell_water).
+void step_cell_water(Model& m);
 // The factor TIMV/(RF*THCK) of every change of a mobile, linearly sorbing set kp
 // in each active cell, the same in every move of the step; nothing for another set.
 void step_change_factors(Model& m, int kp);

@@ -64,6 +64,7 @@ void step_cell_factors(Model& m) {
     auto& sg = m.sg;
     const auto& grid = m.grid;
     const double TIMV = m.time.TIMV;
+    step_cell_water(m);
     for (int kp = 1; kp <= m.run.npset; ++kp) {
         const double DECAY = set.DECAY(kp);
         const int NS1 = first_solute(m, kp);
