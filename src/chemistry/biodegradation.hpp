@@ -56,10 +56,11 @@ struct BioCell {
 void degrade_cell(const Biodegradation& bio, MonodLaw law, int nsol, int npop, double TIMV,
                   BioCell& cell);
 
-// The same for the next cell of a row: the cells that a plume has not reached
-// have the concentrations and microbial masses of their neighbours to the last
-// bit, and then take the last cell's results, which degrade_cell would give
-// them again.
+// The same for the next cell of a row, with the parameters, law and move of the
+// cells before it (a BioCell serves one row of one move): the cells that a plume
+// has not reached have the concentrations and microbial masses of their
+// neighbours to the last bit, and then take the last cell's results, which
+// degrade_cell would give them again.
 void degrade_next_cell(const Biodegradation& bio, MonodLaw law, int nsol, int npop, double TIMV,
                        BioCell& cell);
 
