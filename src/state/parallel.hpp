@@ -46,9 +46,10 @@ inline bool take_piece(int* taken, int threads, int pieces, int me, int& looked,
 
 // Whether the stages written for eight-wide vectors (the first stages of a move
 // and the cells of the hand-back, eight particles at a time; the plain cells of
-// the cell update, eight at a time) are used: available where the processor and the system have such vectors, and
-// then on unless switched off (a check compares both ways; the files are the
-// same). Each lane does what the one-at-a-time code does, in the same order.
+// the cell update, eight at a time) are used: available where the processor and
+// the system have such vectors, and then on unless switched off (a check
+// compares both ways; the files are the same). Each lane does what the
+// one-at-a-time code does, in the same order.
 bool wide_stages_available();
 bool wide_stages();
 void set_wide_stages(bool on);
