@@ -609,12 +609,12 @@ void solute_sweep(Model& m, const SetUpdate& u, Pieces& pieces, CellCounts& tota
     int not_finite[NCONCMAX] = {};
     const double* trt = sw.cell_trt[kp - 1]; // TRF / b, formed for the step
     // plain cells eight at a time: a mobile set with linear or Langmuir sorption
-    const bool langmuir = m.set.IREACT(kp) == int(Reaction::Langmuir);
+    const bool langmuir = set.IREACT(kp) == int(Reaction::Langmuir);
     const bool wide = wide_stages() && !immobile && (!nonlinear || langmuir);
     Langmuir lang{};
     if (langmuir)
-        lang = {m.set.CLAST(kp), m.set.RFZERO(kp), m.set.EKL(kp), m.set.LRFAC(kp),
-                m.set.ELCEC(kp), m.set.RHOBP,      v[0].TRF,      v[0].TDEC};
+        lang = {set.CLAST(kp), set.RFZERO(kp), set.EKL(kp), set.LRFAC(kp),
+                set.ELCEC(kp), set.RHOBP,      v[0].TRF,    v[0].TDEC};
     // Each piece of rows for one solute after the other: a cell's last solute,
     // which hands its particle count on, comes after its others.
     PieceTaker rows(pieces, NMY, BLOCK_PIECES);

@@ -335,10 +335,10 @@ struct Sweeps {
     //! [4t], [4t + 1]) or on its row line (x left, right of it: [4t + 2], [4t + 3])
     double line_corners[NCELLS * 4][8];
     //! the line corners are formed for the step's moves: in the first step, and
-    //! after a step in which a particle lay on a node's line (line_used)
+    //! after a step in which a particle lay on a node's line; no particle has lain
+    //! on one since the tables were last formed (0 before the first step)
     bool lines_formed;
-    unsigned char line_used;
-    bool tables_prepared;
+    unsigned char no_line_seen;
     double cell_thck[NCELLS];        //!< THCK of the primary cell of t
     unsigned char cell_kind[NCELLS]; //!< what c does to the particles leaving or reaching it
     int old_cell[NPCAP];             //!< cell c a particle started the move in

@@ -65,10 +65,9 @@ void prepare_cell_tables(Model& m) {
     // there: the corners on the lines are formed only when the last step had such
     // a particle. Otherwise one that has is moved from the node values
     // (interpolate_velocity), which gives the same velocity.
-    const bool lines = line_corners_on && (!sw.tables_prepared || sw.line_used);
+    const bool lines = line_corners_on && !sw.no_line_seen;
     sw.lines_formed = lines;
-    sw.line_used = 0;
-    sw.tables_prepared = true;
+    sw.no_line_seen = 1;
     for (int j = 1; j <= std::min(g.NY, NYMAX); ++j)
         for (int i = 1; i <= std::min(g.NX, NXMAX); ++i) {
             const double thck = pg.THCK(i, j);
@@ -203,8 +202,8 @@ SetMove set_move(Model& m, int kp) {
 
 // A particle of this step lies on a node's line.
 inline void note_line_used(Sweeps& sw) {
-    std::atomic_ref<unsigned char> used(sw.line_used);
-    if (!used.load(std::memory_order_relaxed)) used.store(1, std::memory_order_relaxed);
+    std::atomic_ref<unsigned char> none(sw.no_line_seen);
+    if (none.load(std::memory_order_relaxed)) none.store(0, std::memory_order_relaxed);
 }
 
 inline int cell_index(int ii, int jj) {
@@ -336,8 +335,8 @@ inline void displace(const SetMove& s, Batch& B, int l) {
 [[TARGET_WIDE]] int locate_wide(Model& m, const SetMove& s, int b0, int n, Batch& B) {
     constexpr int NCELLS = Sweeps::NCELLS;
     double* P = &m.pt.PART(1, 1, s.kp);
-    const double* PC = &m.pt.PCONC(1, 1, s.kp);
-    const int pitch = m.pt.PCONC.pitch(s.kp);
+    const double* PC = s.PC;
+    const int pitch = s.pitch;
     unsigned short* moved = m.sw.moved;
     const double* cell_thck = m.sw.cell_thck;
     const __m256i IX1 = _mm256_set1_epi32(s.IX1), IY1 = _mm256_set1_epi32(s.IY1);
@@ -843,10 +842,8 @@ void count_owned_cells(Model& m, const SetMove& s, const PassBlocks& b, int me) 
             // the concentrations of the particle 64 ahead are asked of memory (one
             // address a particle reaches every cache line of them), and the sums of
             // the cell that the particle 32 ahead reaches, once a cell
-            const double* pc = &m.pt.PCONC(1, 1, s.kp);
-            const int pitch = m.pt.PCONC.pitch(s.kp);
             for (int ip = b.first[t]; ip <= b.last[t]; ++ip) {
-                __builtin_prefetch(pc + pitch * std::min(ip - 1 + 64, NPCAP - 1));
+                __builtin_prefetch(s.PC + s.pitch * std::min(ip - 1 + 64, NPCAP - 1));
                 const int ahead = ip + 32;
                 if (ahead <= b.last[t] && sw.new_cell[ahead - 1] != sw.new_cell[ahead - 2])
                     fetch_cell_sums(s, sw.new_cell[ahead - 1]);
