@@ -419,8 +419,6 @@ SetUpdate set_update(Model& m, int k1, int k2) {
 }
 
 #if defined(__x86_64__)
-#define TARGET_WIDE gnu::target("avx512f,avx512vl")
-
 [[TARGET_WIDE]] inline __m512d load8(const double* a) {
     return _mm512_loadu_pd(a);
 }

@@ -53,6 +53,8 @@ inline bool take_piece(int* taken, int threads, int pieces, int me, int& looked,
 bool wide_stages_available();
 bool wide_stages();
 void set_wide_stages(bool on);
+// What a function of those stages is compiled for: `[[TARGET_WIDE]]`.
+#define TARGET_WIDE gnu::target("avx512f,avx512vl")
 
 // The program's defaults for what the user left open, applied in main before
 // anything else is done. The number of threads: with OMP_NUM_THREADS unset, one

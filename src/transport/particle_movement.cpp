@@ -310,8 +310,6 @@ inline void displace(const SetMove& s, Batch& B, int l) {
     B.n = nb;
 }
 
-#define TARGET_WIDE gnu::target("avx512f,avx512vl")
-
 // node_of on every lane.
 [[TARGET_WIDE]] inline __m256i node_wide(__m512d c) {
     const __m512d t = _mm512_add_pd(c, _mm512_set1_pd(0.5));
@@ -579,6 +577,14 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
         double* pc = s.PC + s.pitch * (ip - 1);
         for (int ic = 0; ic < nc; ++ic) pc[ic] = pc[ic] * (linear ? DECFUL : s.DECF[ic][c]);
     };
+    // the new position and what the first phase did; a particle still in its cell
+    // of placement stays resident
+    const auto store = [&](int ip, int c, unsigned short f, double xn, double yn, bool stayed) {
+        pt.PART(1, ip, kp) = xn;
+        pt.PART(2, ip, kp) = (stayed && (f & RESIDENT)) ? -yn : yn;
+        sw.old_cell[ip - 1] = c;
+        sw.moved[ip - 1] = f;
+    };
     int replacements = 0;
     for (int l = 0; l < n; ++l) {
         const int ip = B.ip[l], c = B.cell[l], IX = B.nodex[l], IY = B.nodey[l];
@@ -599,10 +605,7 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
                 if (owner != me) sw.foreign[first - 1 + nforeign++] = ip;
                 if (f & NO_QUADRANT) sw.events[first - 1 + nevents++] = ip;
             }
-            pt.PART(1, ip, kp) = xn;
-            pt.PART(2, ip, kp) = (f & RESIDENT) ? -yn : yn;
-            sw.old_cell[ip - 1] = c;
-            sw.moved[ip - 1] = f;
+            store(ip, c, f, xn, yn, true);
             continue;
         }
         if (!(water_at(IXn, IYn) & WATER_POSITIVE)) {
@@ -660,11 +663,7 @@ int move_batch(Model& m, const SetMove& s, const Batch& B, int me, int first, in
                 replacement_kind(f) != CellKind::Ordinary)
                 sw.events[first - 1 + nevents++] = ip;
         }
-        pt.PART(1, ip, kp) = xn;
-        // a particle still in its cell of placement stays resident
-        pt.PART(2, ip, kp) = (stayed && (f & RESIDENT)) ? -yn : yn;
-        sw.old_cell[ip - 1] = c;
-        sw.moved[ip - 1] = f;
+        store(ip, c, f, xn, yn, stayed);
     }
     return replacements;
 }
