@@ -52,9 +52,7 @@ void set_parallel_min_items(int n) {
 }
 
 int threads_for(long items) {
-    const long per = items / min_items;
-    const int most = sweep_threads();
-    return per < 1 ? 1 : (per < most ? int(per) : most);
+    return items / min_items < 2 ? 1 : sweep_threads();
 }
 
 int threads_for_cells(long cells) {

@@ -10,22 +10,26 @@
 
 namespace tarnix {
 
-// Each thread of a sweep takes at least this many items (cells or particles), and
-// a smaller sweep stays on one thread: starting threads for less, and keeping them
-// waiting between sweeps, would cost more than it saves. 4096 unless the environment
-// variable TARNIX_PARALLEL_MIN_ITEMS gives another count, or a check sets one (the
-// checks of identical results use 1, to run small decks through the threaded paths).
+// A sweep of fewer than twice this many items (cells or particles) stays on one
+// thread: starting threads for less, and keeping them waiting between sweeps,
+// would cost more than it saves. 4096 unless the environment variable
+// TARNIX_PARALLEL_MIN_ITEMS gives another count, or a check sets one (the checks of
+// identical results use 1, to run small decks through the threaded paths).
 int parallel_min_items();
 void set_parallel_min_items(int n);
 
 // Number of threads the sweeps run on, and its setting for the rest of the process.
 int sweep_threads();
-// Threads for a sweep over `items` cells or particles: at most sweep_threads(),
-// and each with at least parallel_min_items() items (1 for a smaller sweep).
+// Threads for a sweep over `items` cells or particles: one for a sweep too small
+// to feed two threads with parallel_min_items() items each, else sweep_threads().
+// Never a count in between: the runtime ends the threads that a smaller team
+// leaves out, and starts new ones for the next larger team (a few hundred
+// microseconds each time, and the new threads start with empty caches, on
+// whichever cores the system gives them).
 int threads_for(long items);
 // Threads for a sweep over `cells` cells: a cell's update costs some times the
 // move of a particle (every solute, dispersion from its neighbours, the mass
-// balance), so each thread takes at least a quarter of parallel_min_items() cells.
+// balance), so a quarter as many cells as items feed a thread.
 int threads_for_cells(long cells);
 void set_sweep_threads(int n);
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace tarnix {
 namespace {
@@ -79,6 +80,21 @@ TEST(ThreadIdentity, ResultFilesDoNotDependOnTheNumberOfThreads) {
             }
         }
     }
+}
+
+// A sweep runs on one thread or on all of them, never on a team in between: the
+// runtime ends the threads a smaller team leaves out and starts new ones for the
+// next larger team.
+TEST(ThreadIdentity, ASweepTakesOneThreadOrEveryThread) {
+    const KeepSweepSettings keep;
+    set_parallel_min_items(4096);
+    set_sweep_threads(8);
+    if (sweep_threads() != 8) GTEST_SKIP() << "a build without threads";
+    for (const auto& [items, threads] :
+         {std::pair{0L, 1}, {8191L, 1}, {8192L, 8}, {22000L, 8}, {5000000L, 8}})
+        EXPECT_EQ(threads_for(items), threads) << items << " items";
+    EXPECT_EQ(threads_for_cells(2047), 1);
+    EXPECT_EQ(threads_for_cells(5500), 8);
 }
 
 } // namespace
