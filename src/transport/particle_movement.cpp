@@ -58,8 +58,8 @@ void prepare_cell_tables(Model& m) {
     const auto& pg = m.pg;
     const auto& g = m.grid;
     const int NMX = std::min(g.NMX, NMXMAX), NMY = std::min(g.NMY, NMYMAX);
-    // cells are independent of one another; they are formed column by column,
-    // in the order of the corner tables
+    // cells are independent of one another; their corners and thicknesses are
+    // formed column by column, in the order of those tables
     [[maybe_unused]] const int threads = threads_for_cells(NMX * NMY);
     // Particles rarely lie exactly on a node's line, unless the flow keeps them
     // there: the corners on the lines are formed only when the last step had such
@@ -74,18 +74,28 @@ void prepare_cell_tables(Model& m) {
             sw.node_water[(i - 1) + (j - 1) * NXMAX] =
                 (thck > 0.0 ? WATER_POSITIVE : 0) | (thck == 0.0 ? WATER_NONE : 0);
         }
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-    for (int ii = 1; ii <= NMX; ++ii) {
-        for (int jj = 1; jj <= NMY; ++jj) {
-            const int c = (ii - 1) + (jj - 1) * NMXMAX;
-            const int t = Sweeps::t_of(ii, jj);
-            const int IX = g.IX1 + ii - 1, IY = g.IY1 + jj - 1;
-            const double thck = thck_at(m, IX, IY);
-            sw.cell_thck[t] = thck;
-            sw.cell_kind[c] = in_grid(m, IX, IY) ? cell_kind_of(m, IX, IY, ii, jj) : 0;
-            if (thck == 0.0) continue;
-            cell_corners(pg, g.NX, g.NY, IX, IY, &sw.corners[4 * t],
-                         lines ? &sw.line_corners[4 * t] : nullptr);
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    {
+        // the kinds in the order of the cells, by rows: shared out by columns, the
+        // bytes of every row's few cache lines would be written by several threads
+#pragma omp for schedule(static) nowait
+        for (int jj = 1; jj <= NMY; ++jj)
+            for (int ii = 1; ii <= NMX; ++ii) {
+                const int IX = g.IX1 + ii - 1, IY = g.IY1 + jj - 1;
+                sw.cell_kind[(ii - 1) + (jj - 1) * NMXMAX] =
+                    in_grid(m, IX, IY) ? cell_kind_of(m, IX, IY, ii, jj) : 0;
+            }
+#pragma omp for schedule(static)
+        for (int ii = 1; ii <= NMX; ++ii) {
+            for (int jj = 1; jj <= NMY; ++jj) {
+                const int t = Sweeps::t_of(ii, jj);
+                const int IX = g.IX1 + ii - 1, IY = g.IY1 + jj - 1;
+                const double thck = thck_at(m, IX, IY);
+                sw.cell_thck[t] = thck;
+                if (thck == 0.0) continue;
+                cell_corners(pg, g.NX, g.NY, IX, IY, &sw.corners[4 * t],
+                             lines ? &sw.line_corners[4 * t] : nullptr);
+            }
         }
     }
 }
