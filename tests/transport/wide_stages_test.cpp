@@ -2,10 +2,10 @@
 // the plain cells of a row eight at a time, where the processor has eight-wide
 // vectors, one at a time elsewhere; the result files must be the same either way,
 // and whether a particle on a node's line is moved from the corners formed for
-// the line or from the node values. Whole runs of decks through the rarer paths of a move
-// (mirroring at inactive cells, wells and leaky sinks, particles on a node's
-// lines, nonlinear sorption, a subgrid, empty slots and full tables), on one
-// thread and with the pass shared out on two.
+// the line or from the node values. Whole runs of decks through the rarer paths
+// of a move (mirroring at inactive cells, wells and leaky sinks, particles on a
+// node's lines, nonlinear sorption, a subgrid, empty slots and full tables), on
+// one thread and with the pass shared out on two.
 #include "driver/driver.hpp"
 #include "state/parallel.hpp"
 #include "support/test_support.hpp"
