@@ -54,10 +54,27 @@ class LayoutCompiler {
         while (!compile_item()) {}
         skip();
         if (p_ != n_) bad_layout(text_, "text after the closing parenthesis");
+        if (expanded_items() > 1e6) bad_layout(text_, "repeats too large");
         return last_top_group_ >= 0 ? last_top_group_ : 1;
     }
 
   private:
+    // The items one pass of the layout walks, every group expanded: nested repeat
+    // counts around texts, which take no value, could ask for billions of them.
+    double expanded_items() const {
+        std::vector<double> times{1.0};
+        double n = 0.0;
+        for (const Item& it : items_) {
+            if (it.op == Op::Open)
+                times.push_back(times.back() * it.w);
+            else if (it.op == Op::Close || it.op == Op::End)
+                times.pop_back();
+            else
+                n += times.back();
+        }
+        return n;
+    }
+
     void skip() {
         while (p_ < n_ && (is_blank(text_[p_]) || text_[p_] == ',')) ++p_;
     }

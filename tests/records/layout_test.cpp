@@ -212,7 +212,9 @@ TEST(LayoutOutput, FreeFormLine) {
 
 TEST(LayoutCompile, RejectsMalformedText) {
     for (const char* bad :
-         {"", "(I5", "I5)", "(Q5)", "(F5)", "(E10)", "('abc)", "(I5) x", "(Iw)"}) {
+         {"", "(I5", "I5)", "(Q5)", "(F5)", "(E10)", "('abc)", "(I5) x", "(Iw)",
+          // repeats that would walk billions of texts
+          "(1000(1000(1000('x'))))", "(1221((1221(((1221('2'))'2')'2'))'2')'2'))"}) {
         EXPECT_THROW(Layout{bad}, std::invalid_argument) << bad;
     }
 }
